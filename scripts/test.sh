@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: once as a normal build, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Installs missing Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+run_suite() {
+    local build_dir=$1
+    shift
+    echo "== building $build_dir"
+    scripts/build.sh "$build_dir" -DQZ_WERROR=ON "$@"
+    echo "== testing $build_dir"
+    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+}
+
+run_suite build
+run_suite build-asan -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF

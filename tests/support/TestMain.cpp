@@ -1,0 +1,11 @@
+// The main of every test program: one QApplication for the whole run, as host and module share
+// one application object.
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
