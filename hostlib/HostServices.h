@@ -50,10 +50,4 @@ void InstallHostServices(HostServices services);
 /// The installed services (an empty set before any install).
 const HostServices& InstalledHostServices();
 
-/// Makes a host-library procedure available to GetLibProcAddress under (library, function),
-/// as if it were exported by that library. A null address removes the entry.
-void RegisterLibProc(const QString& library, const QString& function, void* address);
-/// Removes every registered procedure.
-void ClearLibProcs();
-
 } // namespace qz
