@@ -1,6 +1,5 @@
 #include "HostServices.h"
 
-
 namespace qz {
 
 namespace {
@@ -12,8 +11,12 @@ HostServices& services() {
 
 } // namespace
 
-void InstallHostServices(HostServices installed) { services() = std::move(installed); }
+void InstallHostServices(HostServices installed) {
+    services() = std::move(installed);
+}
 
-const HostServices& InstalledHostServices() { return services(); }
+const HostServices& InstalledHostServices() {
+    return services();
+}
 
 } // namespace qz

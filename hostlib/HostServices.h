@@ -9,7 +9,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -25,8 +24,7 @@ struct DictionaryEntry {
 struct HostServices {
     /// Runs a named business method. Answers a negative value on failure (with `error` set or
     /// left empty) and zero or more on success (with the result record set as XML in `data`).
-    std::function<int(const QString& service, const QString& params, QString& data,
-                      QString& error)>
+    std::function<int(const QString& service, const QString& params, QString& data, QString& error)>
         businessMethod;
     /// The logged-in operator's number.
     std::function<int()> currentUserID;

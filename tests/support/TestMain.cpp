@@ -1,7 +1,6 @@
 // The main of every test program: one QApplication for the whole run, as host and module share
 // one application object.
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
