@@ -8,7 +8,9 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 }
 
-QDate dateTimeEpoch() { return QDate(1899, 12, 30); }
+QDate dateTimeEpoch() {
+    return QDate(1899, 12, 30);
+}
 
 TDateTime toDateTime(const QDate& date) {
     return static_cast<double>(dateTimeEpoch().daysTo(date));
@@ -38,8 +40,12 @@ QDateTime toQDateTime(TDateTime value) {
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
 }
 
-TDateTime Now() { return toDateTime(QDateTime::currentDateTime()); }
+TDateTime Now() {
+    return toDateTime(QDateTime::currentDateTime());
+}
 
-TDateTime DateOf(TDateTime value) { return std::trunc(value); }
+TDateTime DateOf(TDateTime value) {
+    return std::trunc(value);
+}
 
 } // namespace vcl
