@@ -1,0 +1,221 @@
+#include "IniDocument.h"
+
+#include <QStringDecoder>
+
+namespace vcl {
+
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+enum class LineKind { Other, Section, Key };
+
+/// What one line is; `name` and `value` point into the line.
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    QStringView name;
+    QStringView value;
+};
+
+ParsedLine parseLine(QStringView line) {
+    const QStringView text = line.trimmed();
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0)
+            return {};
+        return {LineKind::Section, text.sliced(1, close - 1).trimmed(), {}};
+    }
+    if (text.startsWith(u';'))
+        return {};
+    const qsizetype equals = text.indexOf(u'=');
+    if (equals <= 0)
+        return {};
+    const QStringView key = text.first(equals).trimmed();
+    if (key.isEmpty())
+        return {};
+    return {LineKind::Key, key, text.sliced(equals + 1).trimmed()};
+}
+
+bool sameName(QStringView a, QStringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/// Calls `visit(index, parsed)` for each key line inside `section`, in file order, until it
+/// answers false.
+template <typename Visit>
+void forEachKey(const QStringList& lines, const QString& section, Visit visit) {
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ParsedLine parsed = parseLine(lines.at(i));
+        if (parsed.kind == LineKind::Section)
+            inSection = sameName(parsed.name, section);
+        else if (inSection && parsed.kind == LineKind::Key && !visit(i, parsed))
+            return;
+    }
+}
+
+qsizetype findKey(const QStringList& lines, const QString& section, const QString& key) {
+    qsizetype found = -1;
+    forEachKey(lines, section, [&](qsizetype index, const ParsedLine& parsed) {
+        if (!sameName(parsed.name, key))
+            return true;
+        found = index;
+        return false;
+    });
+    return found;
+}
+
+qsizetype findSection(const QStringList& lines, const QString& section) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ParsedLine parsed = parseLine(lines.at(i));
+        if (parsed.kind == LineKind::Section && sameName(parsed.name, section))
+            return i;
+    }
+    return -1;
+}
+
+/// Where a new key of the section whose header is at `header` goes: after its last key, so
+/// that comments and blank lines leading into the next section stay in front of it.
+qsizetype insertionPoint(const QStringList& lines, qsizetype header) {
+    qsizetype point = header + 1;
+    for (qsizetype i = header + 1; i < lines.size(); ++i) {
+        const LineKind kind = parseLine(lines.at(i)).kind;
+        if (kind == LineKind::Section)
+            break;
+        if (kind == LineKind::Key)
+            point = i + 1;
+    }
+    return point;
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+} // namespace
+
+IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
+    IniDocument document;
+    QByteArrayView data(bytes);
+    if (data.startsWith(kByteOrderMark)) {
+        document.m_byteOrderMark = true;
+        data = data.sliced(3);
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(data);
+    if (decoder.hasError())
+        document.m_writableError = QStringLiteral("the text is not UTF-8");
+
+    const qsizetype firstBreak = text.indexOf(u'\n');
+    document.m_crlf = firstBreak > 0 && text.at(firstBreak - 1) == u'\r';
+    if (text.isEmpty())
+        return document;
+    document.m_lines = text.split(u'\n');
+    if (text.endsWith(u'\n'))
+        document.m_lines.removeLast();
+    for (QString& line : document.m_lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return document;
+}
+
+QByteArray IniDocument::toBytes() const {
+    const QString ending = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text = m_lines.join(ending);
+    if (!m_lines.isEmpty())
+        text += ending;
+    QByteArray bytes = m_byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray();
+    return bytes + text.toUtf8();
+}
+
+std::optional<QString> IniDocument::value(const QString& section, const QString& key) const {
+    const qsizetype index = findKey(m_lines, section, key);
+    if (index < 0)
+        return std::nullopt;
+    return parseLine(m_lines.at(index)).value.toString();
+}
+
+bool IniDocument::hasSection(const QString& section) const {
+    return findSection(m_lines, section) >= 0;
+}
+
+QStringList IniDocument::keys(const QString& section) const {
+    QStringList result;
+    forEachKey(m_lines, section, [&](qsizetype, const ParsedLine& parsed) {
+        const QString key = parsed.name.toString();
+        if (!result.contains(key, Qt::CaseInsensitive))
+            result.append(key);
+        return true;
+    });
+    return result;
+}
+
+QStringList IniDocument::keyValues(const QString& section) const {
+    QStringList result;
+    for (const QString& key : keys(section))
+        result.append(key + u'=' + value(section, key).value_or(QString()));
+    return result;
+}
+
+bool IniDocument::setValue(const QString& section, const QString& key, const QString& value) {
+    if (!isStorable(section, key, value))
+        return false;
+    const QString name = section.trimmed();
+    const QString keyName = key.trimmed();
+    const QString text = value.trimmed();
+
+    if (const qsizetype index = findKey(m_lines, name, keyName); index >= 0) {
+        const ParsedLine parsed = parseLine(m_lines.at(index));
+        if (parsed.value == text)
+            return false;
+        m_lines[index] = parsed.name.toString() + u'=' + text;
+        return true;
+    }
+    if (const qsizetype header = findSection(m_lines, name); header >= 0) {
+        m_lines.insert(insertionPoint(m_lines, header), keyName + u'=' + text);
+        return true;
+    }
+    if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
+        m_lines.append(QString());
+    m_lines.append(u'[' + name + u']');
+    m_lines.append(keyName + u'=' + text);
+    return true;
+}
+
+bool IniDocument::removeKey(const QString& section, const QString& key) {
+    QList<qsizetype> doomed;
+    forEachKey(m_lines, section, [&](qsizetype index, const ParsedLine& parsed) {
+        if (sameName(parsed.name, key))
+            doomed.append(index);
+        return true;
+    });
+    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
+        m_lines.removeAt(*it);
+    return !doomed.isEmpty();
+}
+
+bool IniDocument::removeSection(const QString& section) {
+    const qsizetype before = m_lines.size();
+    QStringList kept;
+    bool inSection = false;
+    for (const QString& line : std::as_const(m_lines)) {
+        const ParsedLine parsed = parseLine(line);
+        if (parsed.kind == LineKind::Section)
+            inSection = sameName(parsed.name, section);
+        if (!inSection)
+            kept.append(line);
+    }
+    m_lines = kept;
+    return m_lines.size() != before;
+}
+
+bool IniDocument::isStorable(const QString& section, const QString& key, const QString& value) {
+    const QString name = section.trimmed();
+    const QString keyName = key.trimmed();
+    return !name.isEmpty() && !name.contains(u']') && !hasLineBreak(name) && !keyName.isEmpty() &&
+           !keyName.contains(u'=') && !keyName.startsWith(u'[') && !keyName.startsWith(u';') &&
+           !hasLineBreak(keyName) && !hasLineBreak(value);
+}
+
+} // namespace vcl
