@@ -8,7 +8,6 @@
 
 #include <QObject>
 #include <QPointer>
-
 #include <array>
 #include <cstring>
 #include <functional>
@@ -25,23 +24,22 @@ public:
     /// An unassigned handler: calling it does nothing and answers R{}.
     TEvent() = default;
 
-    /// A method reference: `object->*method`.
-    template <typename C>
-    TEvent(C* object, R (C::*method)(Args...))
+    /// A method reference: `object->*method`; the method may be one `object` inherits.
+    template <typename O, typename C>
+    requires std::is_base_of_v<C, O> TEvent(O* object, R (C::*method)(Args...))
         : m_object(object), m_identity(identityOf(method)),
           m_call([object, method](Args... args) -> R {
               return (object->*method)(std::forward<Args>(args)...);
           }) {
-        if constexpr (std::is_base_of_v<QObject, C>)
+        if constexpr (std::is_base_of_v<QObject, O>)
             m_guard = object;
-        m_guarded = std::is_base_of_v<QObject, C>;
+        m_guarded = std::is_base_of_v<QObject, O>;
     }
 
     /// A handler that is not a method: a callable that belongs to `object` (may be null).
     /// Copies of it compare equal; two separately made handlers never do.
     template <typename F>
-        requires std::is_invocable_r_v<R, F, Args...>
-    TEvent(QObject* object, F&& callable)
+    requires std::is_invocable_r_v<R, F, Args...> TEvent(QObject* object, F&& callable)
         : m_object(object), m_guard(object), m_guarded(object != nullptr),
           m_tag(std::make_shared<char>()), m_call(std::forward<F>(callable)) {}
 
@@ -66,8 +64,7 @@ public:
     bool operator==(const TEvent& other) const {
         if (!m_call || !other.m_call)
             return !m_call && !other.m_call;
-        return m_object == other.m_object && m_identity == other.m_identity &&
-               m_tag == other.m_tag;
+        return m_object == other.m_object && m_identity == other.m_identity && m_tag == other.m_tag;
     }
 
     void clear() { *this = TEvent(); }

@@ -1,5 +1,7 @@
 #include "TStrings.h"
 
+#include <algorithm>
+
 namespace vcl {
 
 TStrings::TStrings(QObject* parent) : QObject(parent) {}
@@ -40,7 +42,13 @@ void TStrings::Clear() {
     notifyChanged();
 }
 
-int TStrings::IndexOf(const QString& text) const { return static_cast<int>(m_items.indexOf(text)); }
+int TStrings::IndexOf(const QString& text) const {
+    const Qt::CaseSensitivity cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int i = 0; i < Count(); ++i)
+        if (m_items.at(i).compare(text, cs) == 0)
+            return i;
+    return -1;
+}
 
 void TStrings::Assign(const QStringList& items) {
     if (m_items == items)
@@ -49,11 +57,22 @@ void TStrings::Assign(const QStringList& items) {
     notifyChanged();
 }
 
-QString TStrings::CommaText() const {
+namespace {
+
+// Spaces and control characters: they separate items outside quotes and force quotes inside.
+bool isBlank(QChar c) {
+    return c.unicode() <= u' ';
+}
+
+QString joinDelimited(const QStringList& items, QChar delimiter) {
+    if (items.size() == 1 && items.first().isEmpty())
+        return QStringLiteral("\"\"");
     QStringList parts;
-    for (const QString& item : m_items) {
-        const bool needsQuotes = item.isEmpty() || item.contains(u',') || item.contains(u' ') ||
-                                 item.contains(u'"');
+    parts.reserve(items.size());
+    for (const QString& item : items) {
+        const bool needsQuotes = std::any_of(item.cbegin(), item.cend(), [delimiter](QChar c) {
+            return isBlank(c) || c == u'"' || c == delimiter;
+        });
         if (!needsQuotes) {
             parts.append(item);
             continue;
@@ -62,43 +81,71 @@ QString TStrings::CommaText() const {
         quoted.replace(u'"', QStringLiteral("\"\""));
         parts.append(u'"' + quoted + u'"');
     }
-    return parts.join(u',');
+    return parts.join(delimiter);
+}
+
+QStringList splitDelimited(const QString& text, QChar delimiter) {
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && isBlank(text.at(i)))
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (text.at(i) == u'"') {
+            for (++i; i < n; ++i) {
+                if (text.at(i) != u'"') {
+                    item.append(text.at(i));
+                } else if (i + 1 < n && text.at(i + 1) == u'"') {
+                    item.append(u'"');
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isBlank(text.at(i)) && text.at(i) != delimiter)
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items.append(item);
+        skipBlanks();
+        if (i < n && text.at(i) == delimiter) {
+            if (i + 1 == n)
+                items.append(QString());
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+QString TStrings::DelimitedText() const {
+    return joinDelimited(m_items, m_delimiter);
+}
+
+void TStrings::SetDelimitedText(const QString& text) {
+    Assign(splitDelimited(text, m_delimiter));
+}
+
+QString TStrings::CommaText() const {
+    return joinDelimited(m_items, u',');
 }
 
 void TStrings::SetCommaText(const QString& text) {
-    QStringList items;
-    QString current;
-    bool inQuotes = false;
-    bool hasItem = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                current.append(u'"');
-                ++i;
-            } else if (c == u'"') {
-                inQuotes = false;
-            } else {
-                current.append(c);
-            }
-        } else if (c == u'"') {
-            inQuotes = true;
-            hasItem = true;
-        } else if (c == u',') {
-            items.append(current);
-            current.clear();
-            hasItem = true;
-        } else {
-            current.append(c);
-            hasItem = true;
-        }
-    }
-    if (hasItem)
-        items.append(current);
-    Assign(items);
+    Assign(splitDelimited(text, u','));
 }
 
-void TStrings::BeginUpdate() { ++m_updateCount; }
+void TStrings::BeginUpdate() {
+    ++m_updateCount;
+}
 
 void TStrings::EndUpdate() {
     if (m_updateCount == 0)

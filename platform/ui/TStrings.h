@@ -26,14 +26,24 @@ public:
     void Insert(int index, const QString& text);
     void Delete(int index);
     void Clear();
-    /// Exact, case-sensitive look-up; -1 when absent.
+    /// The first index of `text`, ignoring case unless CaseSensitive is on; -1 when absent.
     int IndexOf(const QString& text) const;
+    bool CaseSensitive() const { return m_caseSensitive; }
+    void SetCaseSensitive(bool caseSensitive) { m_caseSensitive = caseSensitive; }
 
     void Assign(const QStringList& items);
     const QStringList& toStringList() const { return m_items; }
 
-    /// Items separated by commas; an item holding a comma, a space or a quote is quoted with
-    /// doubled inner quotes. Setting it splits a text of that form.
+    /// The items joined by Delimiter (',' unless set). An item holding the delimiter, a quote,
+    /// a space or a control character is quoted, inner quotes doubled; a list of one empty item
+    /// is written "\"\"". Setting it splits a text of that form: outside quotes, spaces and
+    /// control characters separate items too, and a delimiter at the very end adds an empty
+    /// item.
+    QString DelimitedText() const;
+    void SetDelimitedText(const QString& text);
+    QChar Delimiter() const { return m_delimiter; }
+    void SetDelimiter(QChar delimiter) { m_delimiter = delimiter; }
+    /// DelimitedText with ',' as the delimiter, whatever Delimiter is.
     QString CommaText() const;
     void SetCommaText(const QString& text);
 
@@ -53,6 +63,8 @@ private:
     void notifyChanged();
 
     QStringList m_items;
+    QChar m_delimiter = u',';
+    bool m_caseSensitive = false;
     int m_updateCount = 0;
     bool m_changedWhileUpdating = false;
 };

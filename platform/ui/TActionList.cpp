@@ -1,0 +1,114 @@
+#include "TActionList.h"
+
+#include "TAction.h"
+#include "TComponent.h"
+#include "TImageList.h"
+
+#include <QWidget>
+
+namespace vcl {
+namespace {
+
+// Every list in the order it was made, for the idle step. Never destroyed, like the lists'
+// shared state elsewhere: entries leave as their lists are destroyed.
+QList<QPointer<TActionList>>& allLists() {
+    static auto* lists = new QList<QPointer<TActionList>>;
+    return *lists;
+}
+
+QWidget* ownerWidget(const TActionList* list) {
+    return qobject_cast<QWidget*>(Owner(list));
+}
+
+} // namespace
+
+TActionList::TActionList(QObject* owner) : QObject(owner) {
+    SetOwner(this, owner);
+    allLists().append(this);
+}
+
+TActionList::~TActionList() {
+    allLists().removeIf(
+        [this](const QPointer<TActionList>& list) { return !list || list == this; });
+    // The list frees its actions, last first.
+    while (!m_actions.isEmpty()) {
+        const QPointer<TAction> action = m_actions.takeLast();
+        if (!action)
+            continue;
+        action->m_actionList = nullptr;
+        delete action.data();
+    }
+}
+
+TAction* TActionList::Action(int index) const {
+    return index >= 0 && index < ActionCount() ? m_actions.at(index).data() : nullptr;
+}
+
+QList<TAction*> TActionList::Actions() const {
+    QList<TAction*> result;
+    result.reserve(m_actions.size());
+    for (const QPointer<TAction>& action : m_actions)
+        result.append(action.data());
+    return result;
+}
+
+int TActionList::IndexOf(const TAction* action) const {
+    for (int i = 0; i < ActionCount(); ++i)
+        if (m_actions.at(i) == action)
+            return i;
+    return -1;
+}
+
+TImageList* TActionList::Images() const {
+    return m_images;
+}
+
+void TActionList::SetImages(TImageList* images) {
+    if (images == m_images)
+        return;
+    disconnect(m_imagesConnection);
+    m_images = images;
+    if (images)
+        m_imagesConnection =
+            connect(images, &TImageList::changed, this, &TActionList::imagesChanged);
+    imagesChanged();
+}
+
+void TActionList::UpdateActions() {
+    // A copy: an update handler may add or remove actions.
+    const QList<QPointer<TAction>> actions = m_actions;
+    for (const QPointer<TAction>& action : actions)
+        if (action)
+            action->Update();
+}
+
+void TActionList::UpdateVisibleLists() {
+    const QList<QPointer<TActionList>> lists = allLists();
+    for (const QPointer<TActionList>& list : lists) {
+        if (!list)
+            continue;
+        const QWidget* owner = ownerWidget(list);
+        if (owner && owner->isVisible())
+            list->UpdateActions();
+    }
+}
+
+void TActionList::insert(TAction* action) {
+    m_actions.append(action);
+    if (QWidget* owner = ownerWidget(this))
+        owner->addAction(action);
+}
+
+void TActionList::remove(TAction* action) {
+    m_actions.removeIf([action](const QPointer<TAction>& a) { return !a || a == action; });
+    if (QWidget* owner = ownerWidget(this))
+        owner->removeAction(action);
+}
+
+void TActionList::imagesChanged() {
+    for (const QPointer<TAction>& action : std::as_const(m_actions))
+        if (action)
+            action->applyImage();
+}
+
+} // namespace vcl

@@ -1,0 +1,82 @@
+#include "TApplication.h"
+
+#include "TActionList.h"
+#include "TComponent.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScopedValueRollback>
+
+namespace vcl {
+namespace {
+
+TApplication* s_application = nullptr;
+
+// Runs from the QApplication destructor before it tears down the widget system, so the forms
+// the application object owns are destroyed while they still can be.
+void destroyApplication() {
+    delete s_application;
+    s_application = nullptr;
+}
+
+} // namespace
+
+TApplication::TApplication() {
+    setObjectName(QStringLiteral("Application"));
+    qAddPostRoutine(destroyApplication);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { DestroyComponents(this); });
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TApplication::Idle);
+}
+
+TApplication::~TApplication() {
+    // Explicitly, while this object is whole: the forms' destructors may still ask for it.
+    DestroyComponents(this);
+}
+
+TApplication* Application() {
+    if (!s_application && QCoreApplication::instance())
+        s_application = new TApplication;
+    return s_application;
+}
+
+int TApplication::Handle() const {
+    return static_cast<int>(QCoreApplication::applicationPid());
+}
+
+QString TApplication::ExeName() const {
+    return QCoreApplication::applicationFilePath();
+}
+
+void TApplication::SetMainForm(QWidget* form) {
+    m_mainForm = form;
+}
+
+QWidget* TApplication::ActiveMDIChild() const {
+    if (!m_mainForm)
+        return nullptr;
+    auto* area = qobject_cast<QMdiArea*>(m_mainForm.data());
+    if (!area)
+        area = m_mainForm->findChild<QMdiArea*>();
+    if (!area)
+        return nullptr;
+    // The current subwindow, not the active one: a subwindow stays current while another
+    // application has the focus, as an MDI child stays active in the toolkit.
+    QMdiSubWindow* current = area->currentSubWindow();
+    return current ? current->widget() : nullptr;
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
+
+void TApplication::Idle() {
+    if (m_inIdle)
+        return;
+    const QScopedValueRollback<bool> busy(m_inIdle, true);
+    TActionList::UpdateVisibleLists();
+}
+
+} // namespace vcl
