@@ -67,8 +67,10 @@ bool NamedSharedMemory::open(const QString& name, std::size_t size) {
     const QByteArray path = QFile::encodeName(shown);
     bool created = false;
     const int fd = openOrCreate(path, created);
-    if (fd < 0)
-        throwSystemError(errno, QStringLiteral("shm_open %1").arg(shown));
+    if (fd < 0) {
+        const int error = errno;
+        throwSystemError(error, QStringLiteral("shm_open %1").arg(shown));
+    }
     const FileDescriptor descriptor(fd);
 
     // A block made here and not made usable must not keep its name: the next opener would find
