@@ -1,0 +1,182 @@
+#include "TCurrencyEdit.h"
+
+#include "sys/FormatFloat.h"
+
+#include <QFocusEvent>
+#include <QValidator>
+#include <algorithm>
+#include <cmath>
+
+namespace vcl {
+
+namespace {
+
+constexpr int kMaxDecimalPlaces = 15;
+
+/// Answers the number a well-formed editing text stands for; "", "-", "." and "-." are 0.
+double numberOfText(const QString& text) {
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
+/// Accepts exactly the texts TCurrencyEdit may hold while the user types; refused keys undo
+/// themselves in QLineEdit, so the previous text stays. It never alters the input: QLineEdit
+/// runs the validator on setText too and would take an altered text over the formatted one.
+class NumberValidator : public QValidator {
+public:
+    explicit NumberValidator(TCurrencyEdit* edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString& input, int& /*pos*/) const override {
+        if (m_edit->MaxLength() > 0 && input.size() > m_edit->MaxLength())
+            return Invalid;
+
+        qsizetype i = 0;
+        if (i < input.size() && input.at(i) == u'-') {
+            if (!m_edit->NegativeAllowed())
+                return Invalid;
+            ++i;
+        }
+        int decimals = -1; // -1 while no point has been seen
+        for (; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c == u'.') {
+                if (decimals >= 0 || m_edit->DecimalPlaces() == 0)
+                    return Invalid;
+                decimals = 0;
+            } else if (c >= u'0' && c <= u'9') {
+                if (decimals >= 0 && ++decimals > m_edit->DecimalPlaces())
+                    return Invalid;
+            } else {
+                return Invalid;
+            }
+        }
+
+        if (m_edit->HasLimits()) {
+            const double number = numberOfText(input);
+            if ((number > 0 && number > m_edit->MaxValue()) ||
+                (number < 0 && number < m_edit->MinValue()))
+                return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    TCurrencyEdit* m_edit;
+};
+
+} // namespace
+
+TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new NumberValidator(this));
+    connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::textTyped);
+    refreshText();
+}
+
+void TCurrencyEdit::SetValue(double value) {
+    if (!std::isfinite(value))
+        return;
+    changeValue(value, true);
+}
+
+void TCurrencyEdit::SetDisplayFormat(const QString& format) {
+    if (m_displayFormat == format)
+        return;
+    m_displayFormat = format;
+    refreshText();
+}
+
+void TCurrencyEdit::SetDecimalPlaces(int places) {
+    places = std::clamp(places, 0, kMaxDecimalPlaces);
+    if (m_decimalPlaces == places)
+        return;
+    m_decimalPlaces = places;
+    refreshText();
+}
+
+QString TCurrencyEdit::DisplayText() const {
+    QString mask = m_displayFormat;
+    if (mask.isEmpty()) {
+        mask = QStringLiteral("0");
+        if (m_decimalPlaces > 0)
+            mask += u'.' + QString(m_decimalPlaces, u'0');
+    }
+    return FormatFloat(mask, m_value);
+}
+
+void TCurrencyEdit::SetMaxValue(double value) {
+    if (m_maxValue == value || !std::isfinite(value))
+        return;
+    m_maxValue = value;
+    changeValue(m_value, true);
+}
+
+void TCurrencyEdit::SetMinValue(double value) {
+    if (m_minValue == value || !std::isfinite(value))
+        return;
+    m_minValue = value;
+    changeValue(m_value, true);
+}
+
+void TCurrencyEdit::SetMaxLength(int length) {
+    length = std::max(length, 0);
+    if (m_maxLength == length)
+        return;
+    m_maxLength = length;
+}
+
+void TCurrencyEdit::focusInEvent(QFocusEvent* event) {
+    // The text changes before the base class selects it for a Tab focus, so the whole number
+    // is selected and typing replaces it. A closing context menu finds the text it left.
+    if (event->reason() != Qt::PopupFocusReason)
+        refreshText();
+    QLineEdit::focusInEvent(event);
+}
+
+void TCurrencyEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        refreshText();
+}
+
+QString TCurrencyEdit::editText() const {
+    // Zero is written without a sign, whatever sign the arithmetic left on it.
+    QString text = QString::number(m_value == 0 ? 0.0 : m_value, 'f', m_decimalPlaces);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+void TCurrencyEdit::refreshText() {
+    setText(hasFocus() ? editText() : DisplayText());
+}
+
+double TCurrencyEdit::clamped(double value) const {
+    if (!HasLimits())
+        return value;
+    // The upper limit wins when the limits cross.
+    return std::min(std::max(value, m_minValue), m_maxValue);
+}
+
+void TCurrencyEdit::textTyped(const QString& text) {
+    changeValue(numberOfText(text), false);
+}
+
+void TCurrencyEdit::changeValue(double value, bool refresh) {
+    value = clamped(value);
+    if (value == m_value)
+        return;
+    m_value = value;
+    if (refresh)
+        refreshText();
+    OnChange(this);
+}
+
+} // namespace vcl

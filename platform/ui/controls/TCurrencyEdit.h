@@ -1,0 +1,99 @@
+#pragma once
+// TCurrencyEdit: a numeric edit. Without the focus it shows Value through DisplayFormat
+// ("1,234.50"); with the focus it shows the plain number ("1234.5") for editing. Typing accepts
+// only a number: digits, one decimal point with at most DecimalPlaces digits behind it, and a
+// leading minus where negative values are allowed; anything else is refused and the previous
+// text and Value stay (grouping commas too: they are the display's, not the editor's). Value
+// follows the text as it is typed. Backed by QLineEdit with a validator, right-aligned.
+//
+// Limits: MinValue and MaxValue both 0 mean no limit; otherwise Value stays within them. A
+// keystroke that would take the number beyond a limit away from zero (above a positive
+// MaxValue, below a negative MinValue) is refused, as is a minus sign when MinValue is not
+// negative. A number between zero and a limit that lies farther out (5 with MinValue 10) can
+// still be typed on the way to a larger one; Value holds the nearest limit meanwhile, and the
+// text shows it when the focus leaves. Values set by the program are clamped the same way.
+
+#include "ui/TEvent.h"
+
+#include <QLineEdit>
+
+namespace vcl {
+
+class TCurrencyEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(double Value READ Value WRITE SetValue)
+    Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
+    Q_PROPERTY(int DecimalPlaces READ DecimalPlaces WRITE SetDecimalPlaces)
+    Q_PROPERTY(double MaxValue READ MaxValue WRITE SetMaxValue)
+    Q_PROPERTY(double MinValue READ MinValue WRITE SetMinValue)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(QString DisplayText READ DisplayText)
+    Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+
+public:
+    /// An edit holding 0, two decimal places, no limits, showing "0.00".
+    explicit TCurrencyEdit(QWidget* parent = nullptr);
+
+    // --- Value ---
+
+    double Value() const { return m_value; }
+    /// Sets the number, clamped into the limits; a value that is not finite changes nothing.
+    /// Stored as given (not rounded): the texts round it to what they show.
+    void SetValue(double value);
+
+    // --- Presentation ---
+
+    /// A FormatFloat mask (",0.00;-,0.00"); empty shows the number with DecimalPlaces
+    /// decimals and no grouping.
+    QString DisplayFormat() const { return m_displayFormat; }
+    void SetDisplayFormat(const QString& format);
+    /// Digits allowed behind the point while typing, and shown by the plain editing text;
+    /// 0 to 15, 2 by default.
+    int DecimalPlaces() const { return m_decimalPlaces; }
+    void SetDecimalPlaces(int places);
+    /// Value as the control shows it without the focus, whether it has the focus or not.
+    QString DisplayText() const;
+
+    // --- Input limits ---
+
+    double MaxValue() const { return m_maxValue; }
+    void SetMaxValue(double value);
+    double MinValue() const { return m_minValue; }
+    void SetMinValue(double value);
+    /// True unless both limits are 0.
+    bool HasLimits() const { return m_minValue != 0 || m_maxValue != 0; }
+    /// Whether a minus sign may be typed: without limits, or with a negative MinValue.
+    bool NegativeAllowed() const { return !HasLimits() || m_minValue < 0; }
+    /// The longest text that may be typed, 0 for no limit. Unlike QLineEdit::maxLength it
+    /// never cuts the formatted text, which may be longer than what was typed.
+    int MaxLength() const { return m_maxLength; }
+    void SetMaxLength(int length);
+
+    /// Raised once for each change of Value, by the user's typing or the program.
+    TNotifyEvent OnChange;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    /// The plain number for editing: no grouping, at most DecimalPlaces decimals, trailing
+    /// zeros dropped.
+    QString editText() const;
+    /// Shows the editing text while focused, the formatted text otherwise.
+    void refreshText();
+    double clamped(double value) const;
+    /// Takes the number the user typed.
+    void textTyped(const QString& text);
+    /// Stores a clamped value and notifies; refreshes the text when asked to.
+    void changeValue(double value, bool refresh);
+
+    double m_value = 0;
+    QString m_displayFormat;
+    int m_decimalPlaces = 2;
+    double m_maxValue = 0;
+    double m_minValue = 0;
+    int m_maxLength = 0;
+};
+
+} // namespace vcl

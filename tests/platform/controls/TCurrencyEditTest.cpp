@@ -1,0 +1,159 @@
+#include "ui/controls/TCurrencyEdit.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using vcl::TCurrencyEdit;
+
+/// A window holding the edit and a plain edit after it, so that the focus can enter and
+/// leave the currency edit by Tab as a user moves it.
+class CurrencyEditWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        edit = new TCurrencyEdit(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        edit->OnChange = vcl::TNotifyEvent(nullptr, [this](QObject*) { ++changes; });
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+    }
+
+    /// Tabs into the edit (which selects its text, so typing replaces it) and types.
+    void typeIn(const QString& keys) {
+        if (!edit->hasFocus())
+            QTest::keyClick(other, Qt::Key_Backtab);
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClicks(edit, keys);
+    }
+    void leave() {
+        QTest::keyClick(edit, Qt::Key_Tab);
+        ASSERT_FALSE(edit->hasFocus());
+    }
+
+    QWidget window;
+    TCurrencyEdit* edit = nullptr;
+    QLineEdit* other = nullptr;
+    int changes = 0;
+};
+
+struct TypingCase {
+    const char* name;
+    int decimalPlaces;
+    double minValue;
+    double maxValue;
+    int maxLength;
+    const char* keys;
+    const char* textAfter;
+    double valueAfter;
+};
+
+class TypingTest : public CurrencyEditWindow, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(TypingTest, AcceptsOnlyANumberWithinTheLimits) {
+    const TypingCase& c = GetParam();
+    edit->SetDecimalPlaces(c.decimalPlaces);
+    edit->SetMinValue(c.minValue);
+    edit->SetMaxValue(c.maxValue);
+    edit->SetMaxLength(c.maxLength);
+
+    typeIn(QString::fromUtf8(c.keys));
+
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.textAfter));
+    EXPECT_DOUBLE_EQ(edit->Value(), c.valueAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypingTest,
+    ::testing::Values(TypingCase{"DigitsAndAPoint", 2, 0, 0, 0, "1234.5", "1234.5", 1234.5},
+                      TypingCase{"LettersRefused", 2, 0, 0, 0, "12a3 ", "123", 123},
+                      TypingCase{"SecondPointRefused", 2, 0, 0, 0, "1.2.3", "1.23", 1.23},
+                      TypingCase{"LeadingMinus", 2, 0, 0, 0, "-42", "-42", -42},
+                      TypingCase{"MinusInsideRefused", 2, 0, 0, 0, "4-2", "42", 42},
+                      TypingCase{"MinusRefusedWithoutNegativeMin", 2, 0, 100, 0, "-42", "42", 42},
+                      TypingCase{"DecimalsBeyondPlacesRefused", 2, 0, 0, 0, "1.234", "1.23", 1.23},
+                      TypingCase{"NoPointWithoutPlaces", 0, 0, 0, 0, "1.5", "15", 15},
+                      TypingCase{"DigitBeyondMaxValueRefused", 2, 0, 100, 0, "1000", "100", 100},
+                      TypingCase{"DigitBelowNegativeMinRefused", 2, -50, 50, 0, "-60", "-6", -6},
+                      TypingCase{"UnderPositiveMinHoldsTheLimit", 2, 10, 100, 0, "5", "5", 10},
+                      TypingCase{"MaxLengthStopsTyping", 2, 0, 0, 4, "123456", "1234", 1234},
+                      TypingCase{"GroupingCommaRefused", 2, 0, 0, 0, "1,234", "1234", 1234}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CurrencyEditWindow, BadKeysNeverLoseTheValue) {
+    edit->SetValue(12.5);
+    changes = 0;
+
+    typeIn(QStringLiteral("x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12.5")) << "the refused key leaves the selection";
+    QTest::keyClicks(edit, QStringLiteral("a,+ "));
+
+    EXPECT_DOUBLE_EQ(edit->Value(), 12.5);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CurrencyEditWindow, OnChangeFollowsEveryChangeOfValueOnce) {
+    typeIn(QStringLiteral("12"));
+    EXPECT_EQ(changes, 2);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_DOUBLE_EQ(edit->Value(), 0) << "an empty field holds 0";
+    EXPECT_EQ(changes, 4);
+    leave();
+
+    edit->SetValue(0);
+    EXPECT_EQ(changes, 4);
+    edit->SetValue(7);
+    EXPECT_EQ(changes, 5);
+    edit->SetMaxValue(5);
+    EXPECT_DOUBLE_EQ(edit->Value(), 5) << "a new limit clamps the value";
+    EXPECT_EQ(changes, 6);
+}
+
+TEST_F(CurrencyEditWindow, ShowsTheDisplayFormatWithoutFocusAndThePlainNumberWithIt) {
+    edit->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+    EXPECT_EQ(edit->text(), QStringLiteral("0.00"));
+
+    typeIn(QStringLiteral("-1234.5"));
+    EXPECT_EQ(edit->DisplayText(), QStringLiteral("-1,234.50"));
+    leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("-1,234.50"));
+
+    QTest::keyClick(other, Qt::Key_Backtab);
+    EXPECT_EQ(edit->text(), QStringLiteral("-1234.5"));
+    EXPECT_EQ(edit->selectedText(), edit->text()) << "entered by Tab, typing replaces it";
+}
+
+TEST_F(CurrencyEditWindow, LeavingShowsTheValueTheLimitsLeft) {
+    edit->SetMinValue(10);
+    edit->SetMaxValue(100);
+    edit->SetDecimalPlaces(1);
+
+    typeIn(QStringLiteral("5"));
+    leave();
+
+    EXPECT_EQ(edit->text(), QStringLiteral("10.0"));
+}
+
+TEST_F(CurrencyEditWindow, LongFormattedTextIsNotCutByMaxLength) {
+    edit->SetDecimalPlaces(9);
+    edit->SetMaxLength(20);
+    edit->SetMaxValue(9999999999.999999999);
+    edit->SetDisplayFormat(QStringLiteral(",0.0000#####;-,0.0000#####"));
+
+    edit->SetValue(1234567890.5);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.5000"));
+
+    edit->SetValue(1e12);
+    EXPECT_DOUBLE_EQ(edit->Value(), 9999999999.999999999) << "program values are clamped";
+}
+
+} // namespace
