@@ -1,0 +1,62 @@
+// The application object: process, main form and its MDI child, owned forms.
+
+#include "ui/TApplication.h"
+#include "ui/TComponent.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(Application, NamesTheProcess) {
+    vcl::TApplication* application = vcl::Application();
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(vcl::Application(), application);
+    EXPECT_EQ(application->Handle(), static_cast<int>(QCoreApplication::applicationPid()));
+    EXPECT_EQ(application->ExeName(), QCoreApplication::applicationFilePath());
+}
+
+TEST(Application, ActiveMDIChildIsTheCurrentSubwindowOfTheMainForm) {
+    vcl::TApplication* application = vcl::Application();
+    EXPECT_EQ(application->ActiveMDIChild(), nullptr);
+
+    QMainWindow host;
+    application->SetMainForm(&host);
+    EXPECT_EQ(application->ActiveMDIChild(), nullptr); // no MDI area yet
+
+    auto* area = new QMdiArea;
+    host.setCentralWidget(area);
+    host.show();
+    EXPECT_EQ(application->ActiveMDIChild(), nullptr); // no subwindow yet
+
+    auto* first = new QWidget;
+    QMdiSubWindow* firstWindow = area->addSubWindow(first);
+    firstWindow->show();
+    area->addSubWindow(new QWidget)->show();
+    area->setActiveSubWindow(firstWindow);
+    EXPECT_EQ(application->ActiveMDIChild(), first);
+
+    application->SetMainForm(nullptr);
+    EXPECT_EQ(application->ActiveMDIChild(), nullptr);
+}
+
+TEST(Application, MainFormIsForgottenWhenDestroyed) {
+    auto* form = new QWidget;
+    vcl::Application()->SetMainForm(form);
+    delete form;
+    EXPECT_EQ(vcl::Application()->MainForm(), nullptr);
+}
+
+TEST(Application, OwnedFormsAreDestroyedWhenTheEventLoopQuits) {
+    QPointer<QWidget> form = new QWidget;
+    vcl::SetOwner(form, vcl::Application());
+    EXPECT_EQ(form->parent(), nullptr);
+
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(vcl::Components(vcl::Application()).isEmpty());
+}
