@@ -1,6 +1,7 @@
 #include "Dllinterface.h"
 
 #include "HostServices.h"
+#include "sys/LibraryLookup.h"
 
 #include <QHash>
 #include <QPair>
@@ -56,7 +57,9 @@ int GetFormGrantFunc(const QWidget* window) {
 }
 
 void* GetLibProcAddress(const QString& library, const QString& function) {
-    return registeredProcs().value(procKey(library, function), nullptr);
+    if (void* registered = registeredProcs().value(procKey(library, function), nullptr))
+        return registered;
+    return vcl::ProcAddress(library, function);
 }
 
 void RegisterLibProc(const QString& library, const QString& function, void* address) {
