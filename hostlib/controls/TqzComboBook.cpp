@@ -245,6 +245,7 @@ void TqzComboBook::SetShowEditButton(bool show) {
         return;
     m_showEditButton = show;
     m_editButton->setVisible(show);
+    placeEditButton();
     updateGeometry();
     update();
 }
@@ -290,6 +291,10 @@ void TqzComboBook::initStyleOption(QStyleOptionComboBox* option) const {
 
 void TqzComboBook::resizeEvent(QResizeEvent* event) {
     TqzCustomComboBox::resizeEvent(event);
+    placeEditButton();
+}
+
+void TqzComboBook::placeEditButton() {
     m_editButton->setGeometry(width() - editButtonWidth(), 0, editButtonWidth(), height());
 }
 

@@ -112,7 +112,9 @@ private:
     bool isTicked(int index) const;
     void toggleTicked(int index);
     QStringList tickedNumbers() const;
+    /// The edit button is square, as high as the box; 0 wide while hidden.
     int editButtonWidth() const;
+    void placeEditButton();
 
     QString m_bookType;
     int m_entryID = 0;

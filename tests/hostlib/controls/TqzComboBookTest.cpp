@@ -178,6 +178,11 @@ TEST_F(TqzComboBookTest, MultiSelectTicksAccountSetsInTheOpenList) {
     EXPECT_EQ(box.SelectedGrant(), 1 | 5);
     EXPECT_EQ(changes.count, 2);
 
+    QTest::keyClick(box.view(), Qt::Key_Space);
+    EXPECT_EQ(box.ValueText(), QStringLiteral("1")) << "Space unticks the entry under the mouse";
+    QTest::keyClick(box.view(), Qt::Key_Space);
+    EXPECT_EQ(changes.count, 4);
+
     QTest::keyClick(box.view(), Qt::Key_Return);
     EXPECT_FALSE(box.view()->isVisible());
     EXPECT_EQ(box.ValueText(), QStringLiteral("1,5")) << "closing keeps the ticks";
@@ -185,17 +190,21 @@ TEST_F(TqzComboBookTest, MultiSelectTicksAccountSetsInTheOpenList) {
     box.SetValueText(QStringLiteral("2"));
     EXPECT_EQ(box.ValueText(), QStringLiteral("2"));
     box.SetValueText(QStringLiteral("2"));
-    EXPECT_EQ(changes.count, 3);
+    EXPECT_EQ(changes.count, 5);
 }
 
-TEST_F(TqzComboBookTest, EditButtonOpensTheList) {
+TEST_F(TqzComboBookTest, EditButtonBesideTheBoxOpensTheList) {
     TqzComboBook box;
     const int plainWidth = box.sizeHint().width();
-    box.SetShowEditButton(true);
     ASSERT_TRUE(qz::test::showActive(box));
+
+    box.SetShowEditButton(true);
+
     auto* button = box.findChild<QToolButton*>(QStringLiteral("editButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
+    EXPECT_GT(button->width(), 0);
+    EXPECT_EQ(button->geometry().right(), box.rect().right()) << "at the right edge at once";
     EXPECT_GT(box.sizeHint().width(), plainWidth);
 
     QTest::mouseClick(button, Qt::LeftButton);
