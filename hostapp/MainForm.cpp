@@ -27,9 +27,8 @@ MainForm::MainForm(QString modulePath, QWidget* parent)
 }
 
 MainForm::~MainForm() {
-    // The module's windows must die while its code is still loaded.
-    m_mdiArea->closeAllSubWindows();
-    qDeleteAll(m_mdiArea->subWindowList());
+    // The module's windows die before the module is finalised.
+    qDeleteAll(m_mdiArea->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly));
 }
 
 bool MainForm::ensureModuleLoaded() {

@@ -3,6 +3,7 @@
 #include "sys/DynamicLibrary.h"
 
 #include <array>
+#include <dlfcn.h>
 
 namespace qz {
 
@@ -25,6 +26,19 @@ void* LoadedModule::procAddress(const char* name) const {
     return m_library->library.symbol(name);
 }
 
+namespace {
+
+/// Keeps a module's code and data mapped after it is unloaded. Texts and tables of the module
+/// live on in host objects (a window title, a caption copied without a deep copy), so unmapping
+/// them would leave the host pointing into nothing; the module's finalisation still runs.
+void keepMapped(const QString& path) {
+    if (void* handle =
+            dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        dlclose(handle);
+}
+
+} // namespace
+
 std::unique_ptr<LoadedModule> LoadModule(const QString& path, QString* error) {
     auto report = [error](const QString& reason) {
         if (error)
@@ -34,6 +48,7 @@ std::unique_ptr<LoadedModule> LoadModule(const QString& path, QString* error) {
     auto library = std::make_unique<LoadedModule::Library>();
     if (!library->library.open(path))
         return report(library->library.errorString());
+    keepMapped(path);
     const auto attach =
         reinterpret_cast<ModuleAttachProc>(library->library.symbol(kModuleAttachName));
     if (!attach)

@@ -5,8 +5,9 @@
 // which may fail with a message, and qzModuleDetach, its finalisation. Loading a module opens
 // the library and runs its start-up; a failed start-up unloads the library again and the
 // failure, with the operating system's message, reaches the host, which keeps running.
-// Unloading runs the finalisation and closes the library; every window and frame the module
-// made must be gone by then, since its code goes away with it.
+// Unloading runs the finalisation and closes the library. The library's code stays mapped
+// for the rest of the process, as the host may still hold texts the module made; its windows
+// and frames should still be gone by then, since the module has finalised.
 
 #include <QString>
 #include <cstddef>
