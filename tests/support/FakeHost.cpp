@@ -4,6 +4,8 @@
 #include "HostProcs.h"
 #include "ui/TStrings.h"
 
+#include <QWidget>
+
 namespace qztest {
 
 namespace {
@@ -75,11 +77,16 @@ FakeHost::FakeHost() {
         ++waitClosed;
     };
     qz::InstallHostServices(std::move(services));
+    m_modalDriver = std::make_unique<vcl::ScopedModalDriver>([this](QWidget* dialog) {
+        m_dialogsShown.append(dialog->windowTitle());
+        return m_dialogScripts.isEmpty() ? vcl::mrCancel : m_dialogScripts.takeFirst()(dialog);
+    });
     setDictionaryFillAvailable(true);
     setSkinAvailable(true);
 }
 
 FakeHost::~FakeHost() {
+    m_modalDriver.reset();
     qz::InstallHostServices({});
     qz::ClearLibProcs();
     g_current = nullptr;

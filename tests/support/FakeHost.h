@@ -7,10 +7,13 @@
 
 #include "HostServices.h"
 #include "sys/TDateTime.h"
+#include "ui/ModalDriver.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -60,6 +63,15 @@ public:
     void queueBoxAnswer(int answer) { m_boxAnswers.append(answer); }
     const QList<Box>& boxes() const { return m_boxes; }
 
+    // ---- Modal dialogs ---------------------------------------------------------------------
+    /// Queues the script of the next modal dialog: it gets the dialog, may fill it in and click
+    /// its buttons, and answers the modal result. A dialog without a script answers mrCancel.
+    void queueDialog(std::function<int(QWidget* dialog)> script) {
+        m_dialogScripts.append(std::move(script));
+    }
+    /// The window titles of the modal dialogs run so far.
+    const QStringList& dialogsShown() const { return m_dialogsShown; }
+
     // ---- Host library procedures -----------------------------------------------------------
     /// The database date GetDatabaseDate answers; empty removes that procedure.
     void setDatabaseDate(std::optional<vcl::TDateTime> date);
@@ -90,6 +102,9 @@ private:
     QList<int> m_boxAnswers;
     QList<Box> m_boxes;
     std::optional<vcl::TDateTime> m_databaseDate;
+    QList<std::function<int(QWidget*)>> m_dialogScripts;
+    QStringList m_dialogsShown;
+    std::unique_ptr<vcl::ScopedModalDriver> m_modalDriver;
 };
 
 } // namespace qztest
