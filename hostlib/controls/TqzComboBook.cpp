@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QSet>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QToolButton>

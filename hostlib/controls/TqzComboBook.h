@@ -12,7 +12,8 @@
 //   separated by commas and SelectedGrant the OR of their rights. The "<全部>" entry is left
 //   out then: ticking every account set says the same.
 //
-// Without host services the list is empty and every right is 0.
+// Without host services the list is empty and every right is 0. The entries belong to the
+// picker: each load replaces them, so entries added through the base class do not last.
 
 #include "controls/TqzCustomComboBox.h"
 
@@ -35,7 +36,8 @@ public:
     /// The caption of the entry that stands for every listed account set.
     static QString AllCaption();
 
-    /// A picker of the operator's account sets ("用户账套"), loaded at once.
+    /// A picker of the operator's account sets ("用户账套"), loaded at once, nothing selected
+    /// until the program or the user chooses.
     explicit TqzComboBook(QWidget* parent = nullptr);
 
     // --- What is listed (each change reloads the list, keeping the selection where it can) ---

@@ -26,8 +26,7 @@ TqzfDateTimePicker::TqzfDateTimePicker(QWidget* parent)
     layout->addWidget(m_checkBox);
     layout->addWidget(m_editor, 1);
 
-    m_editor->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_editor->setCalendarPopup(true);
+    applyKind();
     ShowDateTime();
     updateEditorState();
 
@@ -85,9 +84,7 @@ void TqzfDateTimePicker::SetKind(TDateTimeKind kind) {
     if (m_kind == kind)
         return;
     m_kind = kind;
-    const bool date = kind == TDateTimeKind::dtkDate;
-    m_editor->setDisplayFormat(date ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("HH:mm:ss"));
-    m_editor->setCalendarPopup(date);
+    applyKind();
     ShowDateTime();
     NotifyIfChanged();
 }
@@ -97,6 +94,12 @@ void TqzfDateTimePicker::SetReadOnly(bool readOnly) {
         return;
     m_readOnly = readOnly;
     m_editor->setReadOnly(readOnly);
+}
+
+void TqzfDateTimePicker::applyKind() {
+    const bool date = m_kind == TDateTimeKind::dtkDate;
+    m_editor->setDisplayFormat(date ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("HH:mm:ss"));
+    m_editor->setCalendarPopup(date);
 }
 
 void TqzfDateTimePicker::ShowDateTime() {

@@ -57,6 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The field's format and calendar drop-down for the kind.
+    void applyKind();
     void editorChanged();
     void checkBoxToggled(bool checked);
     /// Enables the field while it holds a value and points the focus at what can take it.
