@@ -70,6 +70,8 @@ TEST(TqzfDateTimePicker, TogglingTheCheckBoxSwitchesTheValueOnAndOff) {
     EXPECT_FALSE(picker.Checked());
     EXPECT_FALSE(picker.GetDateValue().isValid());
     EXPECT_FALSE(editorOf(picker)->isEnabled());
+    picker.setFocus();
+    EXPECT_TRUE(checkBoxOf(picker)->hasFocus()) << "the focus goes where input is possible";
 
     QTest::mouseClick(checkBoxOf(picker), Qt::LeftButton);
     EXPECT_TRUE(picker.Checked());
@@ -138,6 +140,7 @@ TEST(TqzfDateTimePicker, TypingInTheDateKeepsTheTimeOfDay) {
     picker.SetDateValue(QDateTime(kMarch31, QTime(12, 0)));
     ASSERT_TRUE(qz::test::showActive(picker));
     picker.setFocus();
+    ASSERT_TRUE(editorOf(picker)->hasFocus());
     ChangeCounter changes;
     picker.OnChange = changes.handler();
 
