@@ -7,9 +7,11 @@
 #include "ui/TApplication.h"
 #include "ui/TImageList.h"
 
+#include <QEventLoop>
 #include <QPixmap>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -211,6 +213,20 @@ TEST(IdleUpdate, ReachesOnlyListsWhoseOwnerIsVisible) {
     vcl::Application()->Idle();
     EXPECT_EQ(shownUpdates, 1);
     EXPECT_EQ(otherUpdates, 2); // the form's list and its frame's
+}
+
+TEST(IdleUpdate, RunsWhenTheEventLoopIsAboutToWait) {
+    QWidget form;
+    auto* actionList = new vcl::TActionList(&form);
+    auto* action = new vcl::TAction(actionList);
+    action->SetActionList(actionList);
+    QEventLoop loop;
+    action->OnUpdate = vcl::TNotifyEvent(nullptr, [&loop](QObject*) { loop.exit(1); });
+    // Ends the loop if the idle step never comes, so that a fault fails instead of hanging.
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(2); });
+    form.show();
+
+    EXPECT_EQ(loop.exec(), 1);
 }
 
 namespace {
