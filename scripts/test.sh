@@ -20,3 +20,6 @@ run_suite() {
 
 run_suite build
 run_suite build-asan -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF
+
+# The parsers of outside input, each fuzzed briefly in its own clang tree.
+scripts/fuzz.sh
