@@ -1,0 +1,529 @@
+// XmlToRecordset: pugixml parses the text in place, then one pass reads the schema into fields
+// and each row's attributes straight into the storage's columns.
+
+#include "data/AdoXml.h"
+#include "data/AdoXmlFormat.h"
+#include "data/RecordsetView.h"
+
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <pugixml.hpp>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ado {
+
+namespace {
+
+using detail::Cell;
+using detail::RecordStorage;
+using detail::ValueKind;
+
+constexpr qsizetype maximumDocumentBytes = qsizetype(256) * 1024 * 1024;
+
+[[noreturn]] void refuse(const QString& reason) {
+    throw Error(reason);
+}
+
+QString quoted(std::string_view text) {
+    QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (shown.size() > 60)
+        shown = shown.left(57) + QStringLiteral("...");
+    return QLatin1Char('\'') + shown + QLatin1Char('\'');
+}
+
+// Characters that no XML document holds, and U+FFFD, which decoding puts where bytes were not
+// UTF-8: refused before parsing, so that a damaged text never becomes plausible data. (A
+// character reference such as &#xFFFD; is a deliberate character and passes.)
+void checkCharacters(const QString& xml) {
+    const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
+    const qsizetype size = xml.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (c == 0x9 || c == 0xA || c == 0xD)
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        if (c > 0xDFFF && c != 0xFFFD && c != 0xFFFE && c != 0xFFFF)
+            continue;
+        if (c == 0xFFFD)
+            refuse(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
+                                  "UTF-8 when it was read.")
+                       .arg(i + 1));
+        refuse(QStringLiteral("The text holds the character U+%1 at character %2, which XML "
+                              "does not allow.")
+                   .arg(uint(c), 4, 16, QLatin1Char('0'))
+                   .arg(i + 1));
+    }
+}
+
+// Prefix-to-URI bindings in scope while walking down the document.
+class Namespaces {
+public:
+    void enter(pugi::xml_node node) {
+        m_marks.push_back(m_bindings.size());
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            if (name == "xmlns")
+                m_bindings.emplace_back(std::string_view(), a.value());
+            else if (name.substr(0, 6) == "xmlns:")
+                m_bindings.emplace_back(name.substr(6), a.value());
+        }
+    }
+    void leave() {
+        m_bindings.resize(m_marks.back());
+        m_marks.pop_back();
+    }
+
+    bool isElement(pugi::xml_node node, std::string_view uri, std::string_view localName) const {
+        if (node.type() != pugi::node_element)
+            return false;
+        const auto [prefix, local] = split(node.name());
+        return local == localName && resolve(prefix, true) == uri;
+    }
+
+    /// The attribute of `node` in namespace `uri` (empty: no namespace) named `localName`.
+    pugi::xml_attribute attribute(pugi::xml_node node, std::string_view uri,
+                                  std::string_view localName) const {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const auto [prefix, local] = split(a.name());
+            if (local == localName && prefix != "xmlns" && resolve(prefix, false) == uri)
+                return a;
+        }
+        return {};
+    }
+
+    std::string_view elementUri(pugi::xml_node node) const {
+        return resolve(split(node.name()).first, true);
+    }
+    static std::string_view localName(pugi::xml_node node) { return split(node.name()).second; }
+
+private:
+    static std::pair<std::string_view, std::string_view> split(std::string_view name) {
+        const size_t colon = name.find(':');
+        if (colon == std::string_view::npos)
+            return {std::string_view(), name};
+        return {name.substr(0, colon), name.substr(colon + 1)};
+    }
+
+    // Unprefixed attributes are in no namespace; unprefixed elements in the default one.
+    std::string_view resolve(std::string_view prefix, bool element) const {
+        if (prefix.empty() && !element)
+            return {};
+        if (prefix == "xml")
+            return "http://www.w3.org/XML/1998/namespace";
+        for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+            if (it->first == prefix)
+                return it->second;
+        }
+        if (prefix.empty())
+            return {};
+        refuse(QStringLiteral("The prefix %1 is used but never declared.").arg(quoted(prefix)));
+    }
+
+    std::vector<std::pair<std::string_view, std::string_view>> m_bindings;
+    std::vector<size_t> m_marks;
+};
+
+struct ColumnDeclaration {
+    FieldInfo field;
+    std::string_view xmlName;
+    int number = 0; // rs:number; 0 when absent
+};
+
+class Reader {
+public:
+    RecordsetPtr read(pugi::xml_document& document) {
+        for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_doctype)
+                refuse(QStringLiteral("The document has a DOCTYPE, which a record set never "
+                                      "has; it is not read."));
+        }
+        const pugi::xml_node root = document.document_element();
+        if (!root)
+            refuse(QStringLiteral("The document has no root element."));
+        m_namespaces.enter(root);
+        if (Namespaces::localName(root) != "xml" || !m_namespaces.elementUri(root).empty())
+            refuse(QStringLiteral("The root element is <%1>, not <xml>: this is no saved record "
+                                  "set.")
+                       .arg(QString::fromUtf8(root.name())));
+
+        pugi::xml_node schema, data;
+        for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+            if (m_namespaces.isElement(child, detail::xml::schemaNamespace, "Schema") && !schema)
+                schema = child;
+            else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "data") && !data)
+                data = child;
+            else
+                refuse(unexpected(child, "the root"));
+        }
+        if (!schema)
+            refuse(QStringLiteral("The document has no schema (s:Schema): this is no saved "
+                                  "record set."));
+        if (!data)
+            refuse(QStringLiteral("The document has no data section (rs:data)."));
+
+        m_namespaces.enter(schema);
+        auto storage = std::make_shared<RecordStorage>(readSchema(schema));
+        m_namespaces.leave();
+
+        m_namespaces.enter(data);
+        readData(data, *storage);
+        m_namespaces.leave();
+        m_namespaces.leave();
+        return detail::RecordsetAccess::create(std::move(storage));
+    }
+
+private:
+    static QString unexpected(pugi::xml_node node, const char* where) {
+        if (node.type() == pugi::node_element)
+            return QStringLiteral("The element <%1> is not expected in %2.")
+                .arg(QString::fromUtf8(node.name()), QLatin1String(where));
+        return QStringLiteral("Text is not expected in %1.").arg(QLatin1String(where));
+    }
+
+    // ---- schema ----
+
+    QList<FieldInfo> readSchema(pugi::xml_node schema) {
+        const pugi::xml_attribute id = schema.attribute("id");
+        m_rowUri = id ? QByteArray("#") + id.value() : QByteArray();
+        pugi::xml_node elementType;
+        for (pugi::xml_node child = schema.first_child(); child; child = child.next_sibling()) {
+            if (!m_namespaces.isElement(child, detail::xml::schemaNamespace, "ElementType"))
+                refuse(unexpected(child, "the schema"));
+            if (elementType)
+                refuse(QStringLiteral("The schema declares more than one kind of row; nested "
+                                      "record sets are not read."));
+            elementType = child;
+        }
+        if (!elementType)
+            refuse(QStringLiteral("The schema declares no row (s:ElementType)."));
+        m_rowName = elementType.attribute("name").value();
+        if (m_rowName.empty())
+            refuse(QStringLiteral("The schema's s:ElementType has no name."));
+
+        m_namespaces.enter(elementType);
+        std::vector<ColumnDeclaration> columns;
+        for (pugi::xml_node child = elementType.first_child(); child;
+             child = child.next_sibling()) {
+            if (m_namespaces.isElement(child, detail::xml::schemaNamespace, "AttributeType"))
+                columns.push_back(readColumn(child));
+            else if (!m_namespaces.isElement(child, detail::xml::schemaNamespace, "extends"))
+                refuse(unexpected(child, "s:ElementType"));
+        }
+        m_namespaces.leave();
+        if (columns.empty())
+            refuse(QStringLiteral("The schema declares no columns."));
+        orderByNumber(columns);
+
+        QList<FieldInfo> fields;
+        for (ColumnDeclaration& column : columns) {
+            for (const std::string_view seen : m_xmlNames) {
+                if (seen == column.xmlName)
+                    refuse(QStringLiteral("The schema declares the column %1 twice.")
+                               .arg(quoted(column.xmlName)));
+            }
+            m_xmlNames.push_back(column.xmlName);
+            fields.push_back(std::move(column.field));
+        }
+        return fields;
+    }
+
+    // rs:number orders the columns when every column has a distinct one.
+    static void orderByNumber(std::vector<ColumnDeclaration>& columns) {
+        std::vector<bool> taken(columns.size() + 1, false);
+        for (const ColumnDeclaration& column : columns) {
+            if (column.number <= 0 || size_t(column.number) > columns.size() ||
+                taken[size_t(column.number)])
+                return;
+            taken[size_t(column.number)] = true;
+        }
+        std::stable_sort(columns.begin(), columns.end(),
+                         [](const auto& a, const auto& b) { return a.number < b.number; });
+    }
+
+    ColumnDeclaration readColumn(pugi::xml_node attributeType) {
+        m_namespaces.enter(attributeType);
+        ColumnDeclaration column;
+        column.xmlName = attributeType.attribute("name").value();
+        if (column.xmlName.empty())
+            refuse(QStringLiteral("A column of the schema (s:AttributeType) has no name."));
+        const QString shownName = quoted(column.xmlName);
+
+        pugi::xml_node datatype;
+        for (pugi::xml_node child = attributeType.first_child(); child;
+             child = child.next_sibling()) {
+            if (!m_namespaces.isElement(child, detail::xml::schemaNamespace, "datatype") ||
+                datatype)
+                refuse(unexpected(child, "s:AttributeType"));
+            datatype = child;
+        }
+        if (datatype)
+            m_namespaces.enter(datatype);
+
+        // A property may sit on s:datatype or on s:AttributeType; s:datatype's wins.
+        auto property = [&](std::string_view uri, std::string_view name) -> pugi::xml_attribute {
+            if (datatype) {
+                if (pugi::xml_attribute a = m_namespaces.attribute(datatype, uri, name))
+                    return a;
+            }
+            return m_namespaces.attribute(attributeType, uri, name);
+        };
+        auto flag = [&](std::string_view name, bool absent) {
+            const pugi::xml_attribute a = property(detail::xml::rowsetNamespace, name);
+            if (!a)
+                return absent;
+            bool value = false;
+            if (!detail::parseBoolean(a.value(), value))
+                refuse(QStringLiteral("The column %1 has rs:%2=%3, which is not true or false.")
+                           .arg(shownName, QLatin1String(name.data(), qsizetype(name.size())),
+                                quoted(a.value())));
+            return value;
+        };
+        auto number = [&](std::string_view uri, std::string_view name) {
+            const pugi::xml_attribute a = property(uri, name);
+            if (!a)
+                return 0;
+            qint64 value = 0;
+            if (!detail::parseInteger(a.value(), value) || value < 0 ||
+                value > std::numeric_limits<int>::max())
+                refuse(QStringLiteral("The column %1 has %2=%3, which is not a size.")
+                           .arg(shownName, QString::fromUtf8(a.name()), quoted(a.value())));
+            return int(value);
+        };
+
+        const pugi::xml_attribute name =
+            m_namespaces.attribute(attributeType, detail::xml::rowsetNamespace, "name");
+        column.field.name =
+            QString::fromUtf8(name ? name.value() : attributeType.attribute("name").value());
+        column.number = number(detail::xml::rowsetNamespace, "number");
+        const pugi::xml_attribute type = property(detail::xml::datatypeNamespace, "type");
+        const std::string_view typeName = type ? type.value() : "string"; // XDR's default
+        const pugi::xml_attribute dbType = property(detail::xml::rowsetNamespace, "dbtype");
+        const bool fixed = flag("fixedlength", false);
+        const bool isLong = flag("long", false);
+        const std::optional<DataTypeEnum> dataType =
+            detail::xml::typeFromNames(typeName, dbType ? dbType.value() : "", fixed, isLong);
+        if (!dataType)
+            refuse(QStringLiteral("The column %1 has the type %2%3, which is not known.")
+                       .arg(shownName, quoted(typeName),
+                            dbType ? QStringLiteral(" (rs:dbtype %1)").arg(quoted(dbType.value()))
+                                   : QString()));
+        column.field.type = *dataType;
+        column.field.definedSize = number(detail::xml::datatypeNamespace, "maxLength");
+        column.field.precision = number(detail::xml::rowsetNamespace, "precision");
+        column.field.numericScale = number(detail::xml::rowsetNamespace, "scale");
+        column.field.hidden = flag("hidden", false);
+        int attributes = 0;
+        if (fixed)
+            attributes |= adFldFixed;
+        if (isLong)
+            attributes |= adFldLong;
+        if (flag("maybenull", true))
+            attributes |= adFldMayBeNull;
+        if (flag("nullable", false))
+            attributes |= adFldIsNullable;
+        if (flag("keycolumn", false))
+            attributes |= adFldKeyColumn;
+        if (flag("writeunknown", false) || flag("write", false))
+            attributes |= adFldUpdatable;
+        column.field.attributes = attributes;
+
+        if (datatype)
+            m_namespaces.leave();
+        m_namespaces.leave();
+        return column;
+    }
+
+    // ---- data ----
+
+    bool isRow(pugi::xml_node node) const {
+        if (node.type() != pugi::node_element || Namespaces::localName(node) != m_rowName)
+            return false;
+        return m_rowUri.isEmpty() || m_namespaces.elementUri(node) == m_rowUri.constData();
+    }
+
+    void readData(pugi::xml_node data, RecordStorage& storage) {
+        m_columnByName.reserve(m_xmlNames.size());
+        for (size_t i = 0; i < m_xmlNames.size(); ++i)
+            m_columnByName.emplace(m_xmlNames[i], int(i));
+        m_seenInRow.assign(m_xmlNames.size(), -1);
+
+        int rows = 0;
+        for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling())
+            rows += isRow(child) ? 1 : int(std::distance(child.begin(), child.end()));
+        storage.reserveRows(rows);
+
+        for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
+            if (isRow(child)) {
+                readRow(child, storage);
+            } else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "insert")) {
+                m_namespaces.enter(child);
+                for (pugi::xml_node row = child.first_child(); row; row = row.next_sibling()) {
+                    if (!isRow(row))
+                        refuse(unexpected(row, "rs:insert"));
+                    readRow(row, storage);
+                }
+                m_namespaces.leave();
+            } else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "update") ||
+                       m_namespaces.isElement(child, detail::xml::rowsetNamespace, "delete")) {
+                refuse(QStringLiteral("The record set holds changes that were never sent (%1); "
+                                      "such a record set is not read.")
+                           .arg(QString::fromUtf8(child.name())));
+            } else {
+                refuse(unexpected(child, "rs:data"));
+            }
+        }
+    }
+
+    int columnOf(std::string_view name, size_t place) {
+        if (place < m_hints.size() && m_hints[place].first == name)
+            return m_hints[place].second;
+        const auto found = m_columnByName.find(name);
+        const int column = found == m_columnByName.end() ? -1 : found->second;
+        if (column >= 0) {
+            if (place >= m_hints.size())
+                m_hints.resize(place + 1, {std::string_view(), -1});
+            m_hints[place] = {m_xmlNames[size_t(column)], column};
+        }
+        return column;
+    }
+
+    void readRow(pugi::xml_node node, RecordStorage& storage) {
+        if (node.first_child())
+            refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
+                                  "attributes only.")
+                       .arg(storage.rowCount() + 1));
+        const int row = storage.appendNullRow();
+        size_t place = 0;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++place) {
+            const std::string_view name = a.name();
+            const int column = columnOf(name, place);
+            if (column < 0)
+                refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
+                                      "declare.")
+                           .arg(row + 1)
+                           .arg(quoted(name)));
+            if (m_seenInRow[size_t(column)] == row)
+                refuse(QStringLiteral("Row %1 gives the column %2 twice.")
+                           .arg(row + 1)
+                           .arg(quoted(name)));
+            m_seenInRow[size_t(column)] = row;
+            const char* value = a.value();
+            Cell cell;
+            if (!convert(storage, column, std::string_view(value, std::strlen(value)), cell))
+                refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
+                                      "(%4).")
+                           .arg(row + 1)
+                           .arg(quoted(name), quoted(value), m_why));
+            storage.setValue(column, row, std::move(cell));
+        }
+    }
+
+    bool convert(const RecordStorage& storage, int column, std::string_view text, Cell& cell) {
+        const ValueKind kind = storage.column(column).kind;
+        const DataTypeEnum type = storage.fields()[column].type;
+        if (kind == ValueKind::Text) {
+            cell.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            cell.null = false;
+            m_why = QStringLiteral("a GUID");
+            return type != adGUID || detail::isGuidText(cell.text);
+        }
+        if (detail::isBlank(text))
+            return true; // no value of these kinds is blank: Null
+        bool ok = false;
+        switch (kind) {
+        case ValueKind::Integer: {
+            const detail::IntegerRange range = detail::integerRange(type);
+            ok = detail::parseInteger(text, cell.integer) && cell.integer >= range.min &&
+                 cell.integer <= range.max;
+            m_why = QStringLiteral("a whole number in range");
+            break;
+        }
+        case ValueKind::Real:
+            ok = detail::parseReal(text, cell.real);
+            m_why = QStringLiteral("a number");
+            break;
+        case ValueKind::Boolean: {
+            bool value = false;
+            ok = detail::parseBoolean(text, value);
+            cell.integer = value ? 1 : 0;
+            m_why = QStringLiteral("true or false");
+            break;
+        }
+        case ValueKind::DateTime:
+            ok = detail::parseDateTime(text, cell.integer);
+            m_why = QStringLiteral("a date and time");
+            break;
+        case ValueKind::Date:
+            ok = detail::parseDate(text, cell.integer);
+            m_why = QStringLiteral("a date");
+            break;
+        case ValueKind::Time:
+            ok = detail::parseTime(text, cell.integer);
+            m_why = QStringLiteral("a time of day");
+            break;
+        case ValueKind::Binary:
+            ok = detail::parseHex(text, cell.binary);
+            m_why = QStringLiteral("hexadecimal bytes");
+            break;
+        case ValueKind::Text:
+            break;
+        }
+        cell.null = !ok;
+        return ok;
+    }
+
+    Namespaces m_namespaces;
+    QByteArray m_rowUri;
+    std::string_view m_rowName;
+    std::vector<std::string_view> m_xmlNames; // by column
+    std::unordered_map<std::string_view, int> m_columnByName;
+    // Rows mostly list their attributes in one order: the column seen at each place last time
+    // is tried first.
+    std::vector<std::pair<std::string_view, int>> m_hints;
+    std::vector<int> m_seenInRow; // by column: the last row that gave it
+    QString m_why;
+};
+
+} // namespace
+
+RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
+    try {
+        if (xml.size() > maximumDocumentBytes)
+            refuse(QStringLiteral("The document is larger than 256 MiB."));
+        if (xml.trimmed().isEmpty())
+            refuse(QStringLiteral("The text is empty: there is no record set in it."));
+        checkCharacters(xml);
+        QByteArray utf8 = xml.toUtf8();
+        if (utf8.size() > maximumDocumentBytes)
+            refuse(QStringLiteral("The document is larger than 256 MiB."));
+
+        pugi::xml_document document;
+        // parse_doctype keeps a DOCTYPE as a node, so that it can be refused; pugixml never
+        // expands entities beyond XML's own five and character references.
+        const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+            utf8.data(), size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype,
+            pugi::encoding_utf8);
+        if (!parsed)
+            refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
+                       .arg(QLatin1String(parsed.description()))
+                       .arg(qlonglong(parsed.offset)));
+        Reader reader;
+        return reader.read(document);
+    } catch (const Error& refusal) {
+        if (error)
+            *error = QString::fromUtf8(refusal.what());
+        return nullptr;
+    }
+}
+
+} // namespace ado

@@ -1,0 +1,677 @@
+#include "data/FieldValues.h"
+
+#include <QUuid>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace ado::detail {
+
+namespace {
+
+constexpr qint64 unixEpochJulianDay = 2440588; // 1970-01-01
+
+std::string_view trimmed(std::string_view text) {
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word) {
+    if (text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+// Reads exactly `count` decimal digits at `p`, advancing it.
+bool readDigits(const char*& p, const char* end, int count, int& value) {
+    value = 0;
+    for (int i = 0; i < count; ++i, ++p) {
+        if (p == end || *p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+    }
+    return true;
+}
+
+bool readChar(const char*& p, const char* end, char c) {
+    if (p == end || *p != c)
+        return false;
+    ++p;
+    return true;
+}
+
+bool readDay(const char*& p, const char* end, qint64& julianDay) {
+    int year, month, day;
+    if (!readDigits(p, end, 4, year) || !readChar(p, end, '-') || !readDigits(p, end, 2, month) ||
+        !readChar(p, end, '-') || !readDigits(p, end, 2, day))
+        return false;
+    if (year < 1 || !QDate::isValid(year, month, day))
+        return false;
+    julianDay = QDate(year, month, day).toJulianDay();
+    return true;
+}
+
+// "HH:mm[:ss[.fff…]]"
+bool readTimeOfDay(const char*& p, const char* end, qint64& msOfDay) {
+    int hour, minute, second = 0, millisecond = 0;
+    if (!readDigits(p, end, 2, hour) || !readChar(p, end, ':') || !readDigits(p, end, 2, minute))
+        return false;
+    if (p != end && *p == ':') {
+        ++p;
+        if (!readDigits(p, end, 2, second))
+            return false;
+        if (p != end && *p == '.') {
+            ++p;
+            int digits = 0;
+            for (; p != end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+                if (digits < 3)
+                    millisecond = millisecond * 10 + (*p - '0');
+            }
+            if (digits == 0)
+                return false;
+            for (int i = digits; i < 3; ++i)
+                millisecond *= 10;
+        }
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return false;
+    msOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + millisecond;
+    return true;
+}
+
+// "Z", "+hh:mm", "-hh:mm", "+hhmm", "+hh"; the offset east of UTC in seconds.
+bool readZone(const char*& p, const char* end, int& offsetSeconds) {
+    if (*p == 'Z' || *p == 'z') {
+        ++p;
+        offsetSeconds = 0;
+        return true;
+    }
+    const int sign = *p == '-' ? -1 : 1;
+    if (*p != '+' && *p != '-')
+        return false;
+    ++p;
+    int hours, minutes = 0;
+    if (!readDigits(p, end, 2, hours))
+        return false;
+    if (p != end) {
+        if (*p == ':')
+            ++p;
+        if (!readDigits(p, end, 2, minutes))
+            return false;
+    }
+    if (hours > 23 || minutes > 59)
+        return false;
+    offsetSeconds = sign * (hours * 3600 + minutes * 60);
+    return true;
+}
+
+enum class Source {
+    Null,
+    Signed,
+    Unsigned,
+    Floating,
+    Bool,
+    Text,
+    Bytes,
+    Date,
+    Time,
+    DateTime,
+    Other
+};
+
+Source sourceOf(const QVariant& value) {
+    if (!value.isValid())
+        return Source::Null;
+    switch (value.metaType().id()) {
+    case QMetaType::Nullptr:
+        return Source::Null;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+        return Source::Signed;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar:
+        return Source::Unsigned;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Source::Floating;
+    case QMetaType::Bool:
+        return Source::Bool;
+    case QMetaType::QString:
+        return Source::Text;
+    case QMetaType::QByteArray:
+        return Source::Bytes;
+    case QMetaType::QDate:
+        return Source::Date;
+    case QMetaType::QTime:
+        return Source::Time;
+    case QMetaType::QDateTime:
+        return Source::DateTime;
+    default:
+        return Source::Other;
+    }
+}
+
+bool toInteger(const QVariant& value, Source source, qint64& out, QString& why) {
+    switch (source) {
+    case Source::Signed:
+        out = value.toLongLong();
+        return true;
+    case Source::Unsigned: {
+        const qulonglong u = value.toULongLong();
+        if (u > qulonglong(std::numeric_limits<qint64>::max())) {
+            why = QStringLiteral("too large");
+            return false;
+        }
+        out = qint64(u);
+        return true;
+    }
+    case Source::Bool:
+        out = value.toBool() ? 1 : 0;
+        return true;
+    case Source::Floating: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0) {
+            why = QStringLiteral("not a whole number in range");
+            return false;
+        }
+        out = qint64(d);
+        return true;
+    }
+    default:
+        why = QStringLiteral("not a number");
+        return false;
+    }
+}
+
+bool toReal(const QVariant& value, Source source, double& out, QString& why) {
+    switch (source) {
+    case Source::Signed:
+        out = double(value.toLongLong());
+        return true;
+    case Source::Unsigned:
+        out = double(value.toULongLong());
+        return true;
+    case Source::Bool:
+        out = value.toBool() ? 1 : 0;
+        return true;
+    case Source::Floating:
+        out = value.toDouble();
+        if (!std::isfinite(out)) {
+            why = QStringLiteral("not a finite number");
+            return false;
+        }
+        return true;
+    default:
+        why = QStringLiteral("not a number");
+        return false;
+    }
+}
+
+// The text of a Text or Bytes source as UTF-8, for the text parsers.
+std::string utf8Of(const QVariant& value, Source source) {
+    if (source == Source::Bytes)
+        return value.toByteArray().toStdString();
+    return value.toString().toStdString();
+}
+
+bool parseByKind(std::string_view text, ValueKind kind, Cell& cell, QString& why) {
+    bool ok = false;
+    switch (kind) {
+    case ValueKind::Integer:
+        ok = parseInteger(text, cell.integer);
+        why = QStringLiteral("not a whole number");
+        break;
+    case ValueKind::Real:
+        ok = parseReal(text, cell.real);
+        why = QStringLiteral("not a number");
+        break;
+    case ValueKind::Boolean: {
+        bool b = false;
+        ok = parseBoolean(text, b);
+        cell.integer = b ? 1 : 0;
+        why = QStringLiteral("not true or false");
+        break;
+    }
+    case ValueKind::DateTime:
+        ok = parseDateTime(text, cell.integer);
+        why = QStringLiteral("not a date and time (yyyy-MM-ddTHH:mm:ss)");
+        break;
+    case ValueKind::Date:
+        ok = parseDate(text, cell.integer);
+        why = QStringLiteral("not a date (yyyy-MM-dd)");
+        break;
+    case ValueKind::Time:
+        ok = parseTime(text, cell.integer);
+        why = QStringLiteral("not a time of day (HH:mm:ss)");
+        break;
+    case ValueKind::Text:
+    case ValueKind::Binary:
+        break;
+    }
+    return ok;
+}
+
+bool checkRange(DataTypeEnum type, ValueKind kind, qint64 value, QString& why) {
+    if (kind != ValueKind::Integer)
+        return true;
+    const IntegerRange range = integerRange(type);
+    if (value < range.min || value > range.max) {
+        why = QStringLiteral("out of range for the field's type");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ValueKind> kindOfType(int type) {
+    switch (type) {
+    case adSmallInt:
+    case adInteger:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adBigInt:
+    case adUnsignedBigInt:
+        return ValueKind::Integer;
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+        return ValueKind::Real;
+    case adBoolean:
+        return ValueKind::Boolean;
+    case adDate:
+    case adDBTimeStamp:
+        return ValueKind::DateTime;
+    case adDBDate:
+        return ValueKind::Date;
+    case adDBTime:
+        return ValueKind::Time;
+    case adGUID:
+    case adChar:
+    case adWChar:
+    case adVarChar:
+    case adLongVarChar:
+    case adVarWChar:
+    case adLongVarWChar:
+        return ValueKind::Text;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+        return ValueKind::Binary;
+    default:
+        return std::nullopt;
+    }
+}
+
+IntegerRange integerRange(DataTypeEnum type) {
+    switch (type) {
+    case adTinyInt:
+        return {-128, 127};
+    case adSmallInt:
+        return {-32768, 32767};
+    case adInteger:
+        return {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()};
+    case adUnsignedTinyInt:
+        return {0, 255};
+    case adUnsignedSmallInt:
+        return {0, 65535};
+    case adUnsignedInt:
+        return {0, std::numeric_limits<quint32>::max()};
+    case adUnsignedBigInt:
+        return {0, std::numeric_limits<qint64>::max()};
+    default:
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    }
+}
+
+bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell, QString& why) {
+    cell = Cell();
+    const Source source = sourceOf(value);
+    if (source == Source::Null)
+        return true;
+    if (source == Source::Other) {
+        why = QStringLiteral("a value of type %1 is not accepted")
+                  .arg(QLatin1String(value.typeName()));
+        return false;
+    }
+
+    const bool textual = source == Source::Text || source == Source::Bytes;
+    if (kind == ValueKind::Text) {
+        switch (source) {
+        case Source::Text:
+            cell.text = value.toString();
+            break;
+        case Source::Bytes:
+            cell.text = QString::fromUtf8(value.toByteArray());
+            break;
+        case Source::Signed:
+            cell.text = QString::number(value.toLongLong());
+            break;
+        case Source::Unsigned:
+            cell.text = QString::number(value.toULongLong());
+            break;
+        case Source::Floating: {
+            double d = 0;
+            if (!toReal(value, source, d, why))
+                return false;
+            cell.text = formatReal(d);
+            break;
+        }
+        case Source::Bool:
+            cell.text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            break;
+        case Source::Date:
+            cell.text = value.toDate().toString(Qt::ISODate);
+            break;
+        case Source::Time:
+            cell.text = value.toTime().toString(Qt::ISODateWithMs);
+            break;
+        case Source::DateTime:
+            cell.text = formatDateTime(naiveFromDateTime(value.toDateTime()));
+            break;
+        default:
+            break;
+        }
+        if (type == adGUID && !isGuidText(cell.text)) {
+            why = QStringLiteral("not a GUID");
+            return false;
+        }
+        cell.null = false;
+        return true;
+    }
+
+    if (kind == ValueKind::Binary) {
+        if (source != Source::Bytes) {
+            why = QStringLiteral("binary fields take bytes");
+            return false;
+        }
+        cell.binary = value.toByteArray();
+        cell.null = false;
+        return true;
+    }
+
+    if (textual) {
+        const std::string text = utf8Of(value, source);
+        if (isBlank(text))
+            return true; // Null: a blank text is no value of these kinds
+        if (!parseByKind(text, kind, cell, why) || !checkRange(type, kind, cell.integer, why))
+            return false;
+        cell.null = false;
+        return true;
+    }
+
+    switch (kind) {
+    case ValueKind::Integer:
+        if (!toInteger(value, source, cell.integer, why) ||
+            !checkRange(type, kind, cell.integer, why))
+            return false;
+        break;
+    case ValueKind::Real:
+        if (!toReal(value, source, cell.real, why))
+            return false;
+        break;
+    case ValueKind::Boolean: {
+        double d = 0;
+        if (!toReal(value, source, d, why))
+            return false;
+        cell.integer = d != 0 ? 1 : 0;
+        break;
+    }
+    case ValueKind::DateTime:
+        if (source == Source::DateTime && value.toDateTime().isValid()) {
+            cell.integer = naiveFromDateTime(value.toDateTime());
+        } else if (source == Source::Date && value.toDate().isValid()) {
+            cell.integer = value.toDate().toJulianDay() * msPerDay;
+        } else {
+            why = QStringLiteral("not a date and time");
+            return false;
+        }
+        if (!isStorableDay(cell.integer / msPerDay)) {
+            why = QStringLiteral("year out of range 1 to 9999");
+            return false;
+        }
+        break;
+    case ValueKind::Date: {
+        qint64 naive = 0;
+        if (source == Source::Date && value.toDate().isValid()) {
+            naive = value.toDate().toJulianDay() * msPerDay;
+        } else if (source == Source::DateTime && value.toDateTime().isValid()) {
+            naive = naiveFromDateTime(value.toDateTime());
+        } else {
+            why = QStringLiteral("not a date");
+            return false;
+        }
+        if (naive % msPerDay != 0) {
+            why = QStringLiteral("has a time of day, which a date field cannot hold");
+            return false;
+        }
+        cell.integer = naive / msPerDay;
+        if (!isStorableDay(cell.integer)) {
+            why = QStringLiteral("year out of range 1 to 9999");
+            return false;
+        }
+        break;
+    }
+    case ValueKind::Time:
+        if (source != Source::Time || !value.toTime().isValid()) {
+            why = QStringLiteral("not a time of day");
+            return false;
+        }
+        cell.integer = value.toTime().msecsSinceStartOfDay();
+        break;
+    case ValueKind::Text:
+    case ValueKind::Binary:
+        break;
+    }
+    cell.null = false;
+    return true;
+}
+
+bool isBlank(std::string_view text) {
+    return trimmed(text).empty();
+}
+
+bool parseInteger(std::string_view text, qint64& value) {
+    text = trimmed(text);
+    if (text.empty())
+        return false;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    qint64 parsed = 0;
+    const auto [stop, error] = std::from_chars(begin, end, parsed);
+    if (error == std::errc() && stop == end) {
+        value = parsed;
+        return true;
+    }
+    double d = 0;
+    if (!parseReal(text, d) || d != std::trunc(d) || d < -9223372036854775808.0 ||
+        d >= 9223372036854775808.0)
+        return false;
+    value = qint64(d);
+    return true;
+}
+
+bool parseReal(std::string_view text, double& value) {
+    text = trimmed(text);
+    if (text.empty())
+        return false;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
+        ++begin;
+    double parsed = 0;
+    const auto [stop, error] = std::from_chars(begin, end, parsed, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool parseBoolean(std::string_view text, bool& value) {
+    text = trimmed(text);
+    if (equalsIgnoringAsciiCase(text, "true") || text == "1") {
+        value = true;
+        return true;
+    }
+    if (equalsIgnoringAsciiCase(text, "false") || text == "0") {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+bool parseDateTime(std::string_view text, qint64& naiveMs) {
+    text = trimmed(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    qint64 julianDay = 0;
+    if (!readDay(p, end, julianDay))
+        return false;
+    qint64 msOfDay = 0;
+    if (p != end) {
+        if (*p != 'T' && *p != ' ')
+            return false;
+        ++p;
+        if (!readTimeOfDay(p, end, msOfDay))
+            return false;
+    }
+    qint64 naive = julianDay * msPerDay + msOfDay;
+    if (p != end) {
+        int offsetSeconds = 0;
+        if (!readZone(p, end, offsetSeconds) || p != end)
+            return false;
+        const qint64 utcMs =
+            (julianDay - unixEpochJulianDay) * msPerDay + msOfDay - offsetSeconds * 1000LL;
+        naive = naiveFromDateTime(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+        if (!isStorableDay(naive / msPerDay))
+            return false;
+    }
+    naiveMs = naive;
+    return true;
+}
+
+bool parseDate(std::string_view text, qint64& julianDay) {
+    qint64 naive = 0;
+    if (!parseDateTime(text, naive) || naive % msPerDay != 0)
+        return false;
+    julianDay = naive / msPerDay;
+    return true;
+}
+
+bool parseTime(std::string_view text, qint64& msOfDay) {
+    text = trimmed(text);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    return readTimeOfDay(p, end, msOfDay) && p == end;
+}
+
+bool parseHex(std::string_view text, QByteArray& bytes) {
+    text = trimmed(text);
+    if (text.size() % 2 != 0)
+        return false;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    QByteArray out(qsizetype(text.size() / 2), Qt::Uninitialized);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = nibble(text[i]);
+        const int low = nibble(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out[qsizetype(i / 2)] = char(high * 16 + low);
+    }
+    bytes = out;
+    return true;
+}
+
+bool isGuidText(const QString& text) {
+    const QString t = text.trimmed();
+    if (!QUuid::fromString(t).isNull())
+        return true;
+    static const QString nil = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    return t == nil || t == QLatin1Char('{') + nil + QLatin1Char('}');
+}
+
+qint64 naiveFromDateTime(const QDateTime& dateTime) {
+    const QDateTime local =
+        dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
+    return local.date().toJulianDay() * msPerDay + local.time().msecsSinceStartOfDay();
+}
+
+QDateTime dateTimeFromNaive(qint64 naiveMs) {
+    const qint64 julianDay = naiveMs / msPerDay;
+    return QDateTime(QDate::fromJulianDay(julianDay),
+                     QTime::fromMSecsSinceStartOfDay(int(naiveMs - julianDay * msPerDay)));
+}
+
+bool isStorableDay(qint64 julianDay) {
+    static const qint64 first = QDate(1, 1, 1).toJulianDay();
+    static const qint64 last = QDate(9999, 12, 31).toJulianDay();
+    return julianDay >= first && julianDay <= last;
+}
+
+QString formatReal(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString formatDate(qint64 julianDay) {
+    int year, month, day;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    char buffer[16];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
+    return QString::fromLatin1(buffer, n);
+}
+
+QString formatTime(qint64 msOfDay) {
+    const int ms = int(msOfDay % 1000);
+    const int seconds = int(msOfDay / 1000);
+    char buffer[16];
+    const int n = ms == 0 ? std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", seconds / 3600,
+                                          seconds / 60 % 60, seconds % 60)
+                          : std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%03d",
+                                          seconds / 3600, seconds / 60 % 60, seconds % 60, ms);
+    return QString::fromLatin1(buffer, n);
+}
+
+QString formatDateTime(qint64 naiveMs) {
+    const qint64 julianDay = naiveMs / msPerDay;
+    return formatDate(julianDay) + QLatin1Char('T') + formatTime(naiveMs - julianDay * msPerDay);
+}
+
+} // namespace ado::detail

@@ -1,0 +1,240 @@
+#include "data/RecordStorage.h"
+
+#include "data/FilterExpression.h"
+#include "data/KeyIndex.h"
+
+#include <algorithm>
+
+namespace ado::detail {
+
+namespace {
+
+constexpr size_t keptCompiledFilters = 8;
+constexpr size_t keptFilterResults = 4;
+
+bool isTextOrBinary(ValueKind kind) {
+    return kind == ValueKind::Text || kind == ValueKind::Binary;
+}
+
+// Text and binary types say themselves whether they are fixed or long; the bits follow them.
+int normalisedAttributes(const FieldInfo& field, ValueKind kind) {
+    if (!isTextOrBinary(kind) || field.type == adGUID)
+        return field.attributes;
+    int attributes = field.attributes & ~(adFldFixed | adFldLong);
+    if (field.type == adChar || field.type == adWChar || field.type == adBinary)
+        attributes |= adFldFixed;
+    if (field.type == adLongVarChar || field.type == adLongVarWChar ||
+        field.type == adLongVarBinary)
+        attributes |= adFldLong;
+    return attributes;
+}
+
+} // namespace
+
+QVariant Column::value(int row) const {
+    const size_t r = size_t(row);
+    if (nulls[r])
+        return {};
+    switch (kind) {
+    case ValueKind::Integer:
+        return QVariant(qlonglong(integers[r]));
+    case ValueKind::Boolean:
+        return QVariant(integers[r] != 0);
+    case ValueKind::Real:
+        return QVariant(reals[r]);
+    case ValueKind::Text:
+        return QVariant(texts[r]);
+    case ValueKind::Binary:
+        return QVariant(binaries[r]);
+    case ValueKind::DateTime:
+        return QVariant(dateTimeFromNaive(integers[r]));
+    case ValueKind::Date:
+        return QVariant(QDate::fromJulianDay(integers[r]));
+    case ValueKind::Time:
+        return QVariant(QTime::fromMSecsSinceStartOfDay(int(integers[r])));
+    }
+    return {};
+}
+
+void Column::appendNull() {
+    nulls.push_back(1);
+    switch (kind) {
+    case ValueKind::Real:
+        reals.push_back(0);
+        break;
+    case ValueKind::Text:
+        texts.emplace_back();
+        break;
+    case ValueKind::Binary:
+        binaries.emplace_back();
+        break;
+    default:
+        integers.push_back(0);
+        break;
+    }
+}
+
+void Column::set(int row, Cell&& cell) {
+    const size_t r = size_t(row);
+    nulls[r] = cell.null ? 1 : 0;
+    if (cell.null)
+        return;
+    switch (kind) {
+    case ValueKind::Real:
+        reals[r] = cell.real;
+        break;
+    case ValueKind::Text:
+        texts[r] = std::move(cell.text);
+        break;
+    case ValueKind::Binary:
+        binaries[r] = std::move(cell.binary);
+        break;
+    default:
+        integers[r] = cell.integer;
+        break;
+    }
+}
+
+void Column::reserve(size_t rows) {
+    nulls.reserve(rows);
+    switch (kind) {
+    case ValueKind::Real:
+        reals.reserve(rows);
+        break;
+    case ValueKind::Text:
+        texts.reserve(rows);
+        break;
+    case ValueKind::Binary:
+        binaries.reserve(rows);
+        break;
+    default:
+        integers.reserve(rows);
+        break;
+    }
+}
+
+RecordStorage::RecordStorage(QList<FieldInfo> fields) : m_fields(std::move(fields)) {
+    m_columns.resize(size_t(m_fields.size()));
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        FieldInfo& field = m_fields[i];
+        if (field.name.isEmpty())
+            throw Error(QStringLiteral("Field %1 has no name.").arg(i + 1));
+        const std::optional<ValueKind> kind = kindOfType(field.type);
+        if (!kind)
+            throw Error(QStringLiteral("Field '%1' has the type %2, which is not supported.")
+                            .arg(field.name)
+                            .arg(int(field.type)));
+        const QString folded = field.name.toCaseFolded();
+        if (m_fieldByFoldedName.contains(folded))
+            throw Error(QStringLiteral("The field name '%1' occurs twice.").arg(field.name));
+        m_fieldByFoldedName.insert(folded, int(i));
+        field.attributes = normalisedAttributes(field, *kind);
+        m_columns[size_t(i)].kind = *kind;
+    }
+}
+
+RecordStorage::~RecordStorage() = default;
+
+int RecordStorage::fieldIndex(const QString& name) const {
+    return m_fieldByFoldedName.value(name.toCaseFolded(), -1);
+}
+
+std::vector<int> RecordStorage::liveRows() const {
+    std::vector<int> rows;
+    rows.reserve(size_t(liveRowCount()));
+    for (int row = 0; row < m_rowCount; ++row) {
+        if (!m_deleted[size_t(row)])
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+void RecordStorage::appendRow(const QVariantList& values) {
+    if (values.size() > m_fields.size())
+        throw Error(QStringLiteral("A row of %1 values does not fit %2 fields.")
+                        .arg(values.size())
+                        .arg(m_fields.size()));
+    // Convert everything first, so that a refused value leaves no half row behind.
+    std::vector<Cell> cells(size_t(m_fields.size()));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QString why;
+        const FieldInfo& field = m_fields[i];
+        if (!toCell(values[i], field.type, m_columns[size_t(i)].kind, cells[size_t(i)], why)) {
+            QString shown = values[i].toString();
+            if (shown.size() > 60)
+                shown = shown.left(57) + QStringLiteral("...");
+            throw Error(QStringLiteral("Field '%1' cannot hold the value '%2': %3.")
+                            .arg(field.name, shown, why));
+        }
+    }
+    const int row = appendNullRow();
+    for (size_t i = 0; i < cells.size(); ++i)
+        m_columns[i].set(row, std::move(cells[i]));
+}
+
+int RecordStorage::appendNullRow() {
+    for (Column& column : m_columns)
+        column.appendNull();
+    m_deleted.push_back(0);
+    m_keyIndexes.clear();
+    m_filterResults.clear();
+    return m_rowCount++;
+}
+
+void RecordStorage::reserveRows(int rows) {
+    for (Column& column : m_columns)
+        column.reserve(size_t(rows));
+    m_deleted.reserve(size_t(rows));
+}
+
+void RecordStorage::deleteRow(int row) {
+    m_deleted[size_t(row)] = 1;
+    m_deletionLog.push_back(row);
+}
+
+std::shared_ptr<const FilterExpression> RecordStorage::compileFilter(const QString& text) {
+    const auto found = std::find_if(m_compiledFilters.begin(), m_compiledFilters.end(),
+                                    [&](const auto& filter) { return filter->text() == text; });
+    if (found != m_compiledFilters.end()) {
+        std::rotate(m_compiledFilters.begin(), found, found + 1);
+        return m_compiledFilters.front();
+    }
+    std::shared_ptr<const FilterExpression> filter = FilterExpression::parse(text, *this);
+    m_compiledFilters.insert(m_compiledFilters.begin(), filter);
+    if (m_compiledFilters.size() > keptCompiledFilters)
+        m_compiledFilters.pop_back();
+    return filter;
+}
+
+std::shared_ptr<const std::vector<int>>
+RecordStorage::filteredRows(const std::shared_ptr<const FilterExpression>& filter) {
+    const auto found = std::find_if(
+        m_filterResults.begin(), m_filterResults.end(), [&](const FilterResult& result) {
+            return result.filter == filter && result.rowCount == m_rowCount &&
+                   result.deletions == m_deletionLog.size();
+        });
+    if (found != m_filterResults.end()) {
+        std::rotate(m_filterResults.begin(), found, found + 1);
+        return m_filterResults.front().rows;
+    }
+    FilterResult result;
+    result.filter = filter;
+    result.rows = std::make_shared<const std::vector<int>>(filter->select(*this, liveRows()));
+    result.rowCount = m_rowCount;
+    result.deletions = m_deletionLog.size();
+    m_filterResults.insert(m_filterResults.begin(), std::move(result));
+    if (m_filterResults.size() > keptFilterResults)
+        m_filterResults.pop_back();
+    return m_filterResults.front().rows;
+}
+
+const KeyIndex& RecordStorage::keyIndex(const QList<int>& fields, bool caseInsensitive) {
+    for (const auto& index : m_keyIndexes) {
+        if (index->fields() == fields && index->caseInsensitive() == caseInsensitive)
+            return *index;
+    }
+    m_keyIndexes.push_back(std::make_unique<KeyIndex>(*this, fields, caseInsensitive));
+    return *m_keyIndexes.back();
+}
+
+} // namespace ado::detail

@@ -1,0 +1,310 @@
+#include "data/Recordset.h"
+
+#include "data/KeyIndex.h"
+#include "data/RecordsetView.h"
+
+namespace ado {
+
+using detail::RecordsetView;
+using detail::RecordStorage;
+
+RecordsetPtr Recordset::Create(QList<FieldInfo> fields) {
+    return detail::RecordsetAccess::create(std::make_shared<RecordStorage>(std::move(fields)));
+}
+
+Recordset::Recordset(ConstructionKey, std::shared_ptr<RecordStorage> storage, LockTypeEnum lock)
+    : m_storage(std::move(storage)), m_view(std::make_unique<RecordsetView>()), m_lock(lock) {}
+
+Recordset::~Recordset() = default;
+
+void Recordset::AppendRow(const QVariantList& values) {
+    requireWritable("take new rows");
+    m_storage->appendRow(values);
+}
+
+// ---- fields ----
+
+int Recordset::FieldCount() const {
+    return m_storage->fieldCount();
+}
+
+const FieldInfo& Recordset::Field(int index) const {
+    return m_storage->fields()[index];
+}
+
+int Recordset::FieldIndex(const QString& name) const {
+    return m_storage->fieldIndex(name);
+}
+
+// ---- keeping up with the storage ----
+
+void Recordset::sync() const {
+    RecordsetView& view = *m_view;
+    const RecordStorage& storage = *m_storage;
+    if (!view.built || view.seenRowCount != storage.rowCount()) {
+        rebuild(view.built ? currentRow() : -1);
+        return;
+    }
+    // Deletions made through other record sets: each kills its slot here in O(log n).
+    const std::vector<int>& log = storage.deletionLog();
+    for (; view.seenDeletions < log.size(); ++view.seenDeletions) {
+        const int slot = view.order.slotOf(log[view.seenDeletions]);
+        if (slot < 0 || !view.order.isLive(slot))
+            continue;
+        view.order.kill(slot);
+        if (slot == view.slot)
+            view.slot = view.order.nextLive(slot);
+    }
+}
+
+void Recordset::rebuild(qint64 keepRow) const {
+    RecordsetView& view = *m_view;
+    RecordStorage& storage = *m_storage;
+    std::vector<int> rows = view.filter ? *storage.filteredRows(view.filter) : storage.liveRows();
+    detail::sortRows(view.sort, storage, rows);
+    view.order.assign(std::move(rows), storage.rowCount());
+    view.built = true;
+    view.seenRowCount = storage.rowCount();
+    view.seenDeletions = storage.deletionLog().size();
+    const int kept = keepRow >= 0 ? view.order.slotOf(int(keepRow)) : -1;
+    view.slot = kept >= 0 ? kept : 0; // the first row, or EOF when there is none
+}
+
+int Recordset::currentRow() const {
+    const RecordsetView& view = *m_view;
+    if (view.slot < 0 || view.slot >= view.order.slotCount())
+        return -1;
+    return view.order.row(view.slot);
+}
+
+void Recordset::requireWritable(const char* operation) const {
+    if (m_lock == adLockReadOnly)
+        throw Error(QStringLiteral("The record set is read-only and cannot %1.")
+                        .arg(QLatin1String(operation)));
+}
+
+// ---- rows and cursor ----
+
+int Recordset::RecordCount() const {
+    sync();
+    return m_view->order.liveCount();
+}
+
+bool Recordset::BOF() const {
+    sync();
+    return m_view->order.liveCount() == 0 || m_view->slot < 0;
+}
+
+bool Recordset::EOF() const {
+    sync();
+    return m_view->order.liveCount() == 0 || m_view->slot >= m_view->order.slotCount();
+}
+
+void Recordset::MoveFirst() {
+    sync();
+    m_view->slot = m_view->order.nextLive(-1);
+}
+
+void Recordset::MoveLast() {
+    sync();
+    m_view->slot = m_view->order.previousLive(m_view->order.slotCount());
+}
+
+void Recordset::MoveNext() {
+    sync();
+    if (m_view->slot < m_view->order.slotCount())
+        m_view->slot = m_view->order.nextLive(m_view->slot);
+}
+
+void Recordset::MovePrevious() {
+    sync();
+    if (m_view->slot >= 0)
+        m_view->slot = m_view->order.previousLive(m_view->slot);
+}
+
+int Recordset::AbsolutePosition() const {
+    sync();
+    const RecordsetView& view = *m_view;
+    if (view.order.liveCount() == 0)
+        return adPosUnknown;
+    if (view.slot < 0)
+        return adPosBOF;
+    if (view.slot >= view.order.slotCount())
+        return adPosEOF;
+    return view.order.positionOf(view.slot);
+}
+
+void Recordset::SetAbsolutePosition(int position) {
+    sync();
+    RecordsetView& view = *m_view;
+    if (position < 1)
+        view.slot = -1;
+    else if (position > view.order.liveCount())
+        view.slot = view.order.slotCount();
+    else
+        view.slot = view.order.slotAt(position);
+}
+
+QVariant Recordset::Value(int field) const {
+    sync();
+    const int row = currentRow();
+    if (row < 0 || field < 0 || field >= m_storage->fieldCount())
+        return {};
+    return m_storage->column(field).value(row);
+}
+
+QVariant Recordset::Value(const QString& name) const {
+    return Value(FieldIndex(name));
+}
+
+Bookmark Recordset::CurrentBookmark() const {
+    sync();
+    return currentRow();
+}
+
+bool Recordset::GotoBookmark(Bookmark bookmark) {
+    sync();
+    if (bookmark < 0 || bookmark >= m_storage->rowCount() || m_storage->isDeleted(int(bookmark)))
+        return false;
+    const int slot = m_view->order.slotOf(int(bookmark));
+    if (slot < 0 || !m_view->order.isLive(slot))
+        return false;
+    m_view->slot = slot;
+    return true;
+}
+
+// ---- filter and sort ----
+
+QString Recordset::Filter() const {
+    return m_view->filterText;
+}
+
+void Recordset::SetFilter(const QString& text) {
+    std::shared_ptr<const detail::FilterExpression> filter;
+    if (!text.trimmed().isEmpty())
+        filter = m_storage->compileFilter(text); // throws before anything changes
+    m_view->filterText = text;
+    m_view->filter = std::move(filter);
+    rebuild(-1);
+}
+
+QString Recordset::Sort() const {
+    return m_view->sortText;
+}
+
+void Recordset::SetSort(const QString& text) {
+    std::vector<detail::SortKey> keys = detail::parseSort(text, *m_storage);
+    sync();
+    const bool atBOF = m_view->slot < 0;
+    const bool atEOF = m_view->slot >= m_view->order.slotCount();
+    const int row = currentRow();
+    m_view->sortText = text;
+    m_view->sort = std::move(keys);
+    rebuild(row);
+    if (atBOF)
+        m_view->slot = -1;
+    else if (atEOF)
+        m_view->slot = m_view->order.slotCount();
+}
+
+// ---- changes ----
+
+void Recordset::Delete() {
+    requireWritable("delete rows");
+    sync();
+    const int row = currentRow();
+    if (row < 0)
+        throw Error(QStringLiteral("There is no current row to delete: the cursor is before the "
+                                   "first or after the last row."));
+    RecordsetView& view = *m_view;
+    const int slot = view.slot;
+    view.order.kill(slot);
+    m_storage->deleteRow(row);
+    view.seenDeletions = m_storage->deletionLog().size();
+    view.slot = view.order.nextLive(slot);
+}
+
+// ---- clones ----
+
+RecordsetPtr Recordset::Clone(LockTypeEnum lock) const {
+    switch (lock) {
+    case adLockUnspecified:
+    case adLockReadOnly:
+    case adLockPessimistic:
+    case adLockOptimistic:
+    case adLockBatchOptimistic:
+        break;
+    default:
+        throw Error(QStringLiteral("%1 is no lock type.").arg(int(lock)));
+    }
+    return std::make_shared<Recordset>(ConstructionKey{}, m_storage,
+                                       lock == adLockUnspecified ? m_lock : lock);
+}
+
+LockTypeEnum Recordset::LockType() const {
+    return m_lock;
+}
+
+// ---- look-up ----
+
+bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool caseInsensitive) {
+    if (fields.isEmpty())
+        throw Error(QStringLiteral("A look-up needs at least one field."));
+    if (fields.size() != key.size())
+        throw Error(QStringLiteral("A look-up over %1 fields needs %1 values, not %2.")
+                        .arg(fields.size())
+                        .arg(key.size()));
+    for (const int field : fields) {
+        if (field < 0 || field >= m_storage->fieldCount())
+            throw Error(
+                QStringLiteral("A look-up names the field %1, which does not exist.").arg(field));
+    }
+    sync();
+
+    std::vector<detail::Cell> cells(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const FieldInfo& info = m_storage->fields()[fields[i]];
+        QString why;
+        if (!detail::toCell(key[i], info.type, m_storage->column(fields[i]).kind, cells[size_t(i)],
+                            why))
+            return false; // a value the field cannot hold equals none of its values
+    }
+
+    const detail::KeyIndex& index = m_storage->keyIndex(fields, caseInsensitive);
+    RecordsetView& view = *m_view;
+    // Without a sort, slots ascend with rows, so the first visible match in the chain is the
+    // answer; with one, the match with the lowest slot is.
+    const bool storageOrder = view.sort.empty();
+    int best = -1;
+    for (int row = index.find(*m_storage, cells); row >= 0; row = index.next(row)) {
+        if (m_storage->isDeleted(row))
+            continue;
+        const int slot = view.order.slotOf(row);
+        if (slot < 0 || !view.order.isLive(slot))
+            continue;
+        if (best < 0 || slot < best)
+            best = slot;
+        if (storageOrder)
+            break;
+    }
+    if (best < 0)
+        return false;
+    view.slot = best;
+    return true;
+}
+
+} // namespace ado
+
+namespace ado::detail {
+
+RecordsetPtr RecordsetAccess::create(std::shared_ptr<RecordStorage> storage) {
+    return std::make_shared<Recordset>(Recordset::ConstructionKey{}, std::move(storage),
+                                       adLockBatchOptimistic);
+}
+
+std::vector<int> RecordsetAccess::visibleRows(const Recordset& recordset) {
+    recordset.sync();
+    return recordset.m_view->order.liveRows();
+}
+
+} // namespace ado::detail

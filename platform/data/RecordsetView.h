@@ -1,0 +1,42 @@
+#pragma once
+// RecordsetView: the state of one record set over a shared storage (its order of rows, cursor,
+// filter and sort), and RecordsetAccess, the engine's own door into a record set for the XML
+// reader and writer.
+
+#include "data/FilterExpression.h"
+#include "data/RecordStorage.h"
+#include "data/Recordset.h"
+#include "data/RowOrder.h"
+#include "data/SortOrder.h"
+
+#include <memory>
+#include <vector>
+
+namespace ado::detail {
+
+struct RecordsetView {
+    RowOrder order;
+    // -1: BOF; order.slotCount(): EOF; otherwise a live slot.
+    int slot = -1;
+    // False until the order is first computed (a new record set or clone computes it on first
+    // use, so that a clone given a filter at once never computes the unfiltered order).
+    bool built = false;
+    // What of the storage the order has caught up with.
+    int seenRowCount = 0;
+    size_t seenDeletions = 0;
+
+    QString filterText;
+    std::shared_ptr<const FilterExpression> filter; // null: no filter
+    QString sortText;
+    std::vector<SortKey> sort; // empty: storage order
+};
+
+struct RecordsetAccess {
+    static RecordStorage& storage(const Recordset& recordset) { return *recordset.m_storage; }
+    /// A record set over `storage`, which the caller has filled.
+    static RecordsetPtr create(std::shared_ptr<RecordStorage> storage);
+    /// The storage rows `recordset` shows, in its order.
+    static std::vector<int> visibleRows(const Recordset& recordset);
+};
+
+} // namespace ado::detail
