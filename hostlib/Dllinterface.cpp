@@ -1,6 +1,7 @@
 #include "Dllinterface.h"
 
 #include "HostServices.h"
+#include "data/AdoXml.h"
 #include "sys/LibraryLookup.h"
 
 #include <QHash>
@@ -44,6 +45,10 @@ int BussinessMethod(const std::string& service, const std::string& params, std::
     data = wideData.toStdString();
     error = wideError.toStdString();
     return result;
+}
+
+ado::RecordsetPtr XmlToRecordSet(const QString& xml, QString* reason) {
+    return ado::XmlToRecordset(xml, reason);
 }
 
 int CurrentUserID() {

@@ -2,6 +2,8 @@
 // Dllinterface: the host's server access, operator identity, rights and library look-up as the
 // module calls them. Each call goes to the host services the host installed (HostServices.h).
 
+#include "data/Recordset.h"
+
 #include <QString>
 #include <string>
 
@@ -16,6 +18,10 @@ int BussinessMethod(const QString& service, const QString& params, QString& data
 /// The narrow-text form: texts travel as UTF-8 bytes.
 int BussinessMethod(const std::string& service, const std::string& params, std::string& data,
                     std::string& error);
+
+/// The record set in a business method's result text (the ADO XML persistence format); null
+/// when the text holds none, with the reason in `reason` when given.
+ado::RecordsetPtr XmlToRecordSet(const QString& xml, QString* reason = nullptr);
 
 /// The logged-in operator's number; 0 without a host.
 int CurrentUserID();

@@ -1,0 +1,178 @@
+#include "RecordsetTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace qzrs {
+
+namespace {
+
+bool isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+QString padded(const QString& text, int width) {
+    return text + QString(std::max(0, width - DisplayWidth(text)), u' ');
+}
+
+QString shortestNumber(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QList<int> chosenFields(const ado::Recordset& recordset, const QStringList& names) {
+    QList<int> fields;
+    if (names.isEmpty()) {
+        for (int i = 0; i < recordset.FieldCount(); ++i)
+            fields.append(i);
+        return fields;
+    }
+    for (const QString& name : names) {
+        const int index = recordset.FieldIndex(name.trimmed());
+        if (index < 0)
+            throw ado::Error(QStringLiteral("no field named %1 in the record set")
+                                 .arg(name.trimmed())
+                                 .toStdString());
+        fields.append(index);
+    }
+    return fields;
+}
+
+} // namespace
+
+QString DataTypeName(ado::DataTypeEnum type) {
+    switch (type) {
+    case ado::adEmpty:
+        return QStringLiteral("adEmpty");
+    case ado::adSmallInt:
+        return QStringLiteral("adSmallInt");
+    case ado::adInteger:
+        return QStringLiteral("adInteger");
+    case ado::adSingle:
+        return QStringLiteral("adSingle");
+    case ado::adDouble:
+        return QStringLiteral("adDouble");
+    case ado::adCurrency:
+        return QStringLiteral("adCurrency");
+    case ado::adDate:
+        return QStringLiteral("adDate");
+    case ado::adBoolean:
+        return QStringLiteral("adBoolean");
+    case ado::adDecimal:
+        return QStringLiteral("adDecimal");
+    case ado::adTinyInt:
+        return QStringLiteral("adTinyInt");
+    case ado::adUnsignedTinyInt:
+        return QStringLiteral("adUnsignedTinyInt");
+    case ado::adUnsignedSmallInt:
+        return QStringLiteral("adUnsignedSmallInt");
+    case ado::adUnsignedInt:
+        return QStringLiteral("adUnsignedInt");
+    case ado::adBigInt:
+        return QStringLiteral("adBigInt");
+    case ado::adUnsignedBigInt:
+        return QStringLiteral("adUnsignedBigInt");
+    case ado::adGUID:
+        return QStringLiteral("adGUID");
+    case ado::adBinary:
+        return QStringLiteral("adBinary");
+    case ado::adChar:
+        return QStringLiteral("adChar");
+    case ado::adWChar:
+        return QStringLiteral("adWChar");
+    case ado::adNumeric:
+        return QStringLiteral("adNumeric");
+    case ado::adDBDate:
+        return QStringLiteral("adDBDate");
+    case ado::adDBTime:
+        return QStringLiteral("adDBTime");
+    case ado::adDBTimeStamp:
+        return QStringLiteral("adDBTimeStamp");
+    case ado::adVarChar:
+        return QStringLiteral("adVarChar");
+    case ado::adLongVarChar:
+        return QStringLiteral("adLongVarChar");
+    case ado::adVarWChar:
+        return QStringLiteral("adVarWChar");
+    case ado::adLongVarWChar:
+        return QStringLiteral("adLongVarWChar");
+    case ado::adVarBinary:
+        return QStringLiteral("adVarBinary");
+    case ado::adLongVarBinary:
+        return QStringLiteral("adLongVarBinary");
+    }
+    return QStringLiteral("type %1").arg(static_cast<int>(type));
+}
+
+QString CellText(const QVariant& value) {
+    if (value.isNull())
+        return QStringLiteral("(null)");
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        return shortestNumber(value.toDouble());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.time() == QTime(0, 0)
+                   ? dateTime.date().toString(QStringLiteral("yyyy-MM-dd"))
+                   : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray().toHex());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return value.toString();
+    }
+}
+
+int DisplayWidth(const QString& text) {
+    int width = 0;
+    for (const char32_t c : text.toUcs4())
+        width += isWide(c) ? 2 : 1;
+    return width;
+}
+
+QString FormatTable(ado::Recordset& recordset, const QStringList& fields) {
+    const QList<int> columns = chosenFields(recordset, fields);
+    std::vector<QStringList> lines;
+    QStringList header;
+    for (int field : columns) {
+        const ado::FieldInfo& info = recordset.Field(field);
+        header.append(QStringLiteral("%1 (%2)").arg(info.name, DataTypeName(info.type)));
+    }
+    lines.push_back(header);
+    for (recordset.MoveFirst(); !recordset.EOF(); recordset.MoveNext()) {
+        QStringList cells;
+        for (int field : columns)
+            cells.append(CellText(recordset.Value(field)));
+        lines.push_back(cells);
+    }
+    std::vector<int> widths(static_cast<size_t>(columns.size()), 0);
+    for (const QStringList& line : lines)
+        for (qsizetype i = 0; i < line.size(); ++i)
+            widths[static_cast<size_t>(i)] =
+                std::max(widths[static_cast<size_t>(i)], DisplayWidth(line.at(i)));
+    QString table;
+    for (const QStringList& line : lines) {
+        QStringList cells;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            cells.append(padded(line.at(i), widths[static_cast<size_t>(i)]));
+        table += cells.join(QStringLiteral("  ")).trimmed() + u'\n';
+    }
+    table += QStringLiteral("(%1 rows)\n").arg(lines.size() - 1);
+    return table;
+}
+
+} // namespace qzrs

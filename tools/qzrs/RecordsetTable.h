@@ -1,0 +1,27 @@
+#pragma once
+// RecordsetTable: a record set as a plain-text table for a terminal: a header of field names
+// with their types, one line per row, columns padded to the widest value (East Asian wide
+// characters count as two columns).
+
+#include "data/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qzrs {
+
+/// The ADO name of a data type ("adInteger"); "type N" for a number without a name.
+QString DataTypeName(ado::DataTypeEnum type);
+
+/// A value as the table shows it: "(null)" for Null, dates as yyyy-MM-dd (with the time when
+/// it is not midnight), numbers in their shortest form.
+QString CellText(const QVariant& value);
+
+/// Columns a text takes in a terminal.
+int DisplayWidth(const QString& text);
+
+/// The table of the rows `recordset` sees, from its first row, with the fields named in
+/// `fields` (all when empty). Throws ado::Error for a field name the record set lacks.
+QString FormatTable(ado::Recordset& recordset, const QStringList& fields);
+
+} // namespace qzrs
