@@ -1,0 +1,252 @@
+#include "TCustomADODataSet.h"
+
+#include "DataErrors.h"
+
+#include <utility>
+
+namespace vcl {
+namespace {
+
+TFieldType fieldTypeOf(ado::DataTypeEnum type, bool enableBCD) {
+    switch (type) {
+    case ado::adEmpty:
+        return ftUnknown;
+    case ado::adTinyInt:
+    case ado::adSmallInt:
+        return ftSmallint;
+    case ado::adInteger:
+        return ftInteger;
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+        return ftWord;
+    case ado::adUnsignedInt:
+    case ado::adBigInt:
+    case ado::adUnsignedBigInt:
+        return ftLargeint;
+    case ado::adSingle:
+    case ado::adDouble:
+        return ftFloat;
+    case ado::adCurrency:
+    case ado::adDecimal:
+    case ado::adNumeric:
+        return enableBCD ? ftBCD : ftFloat;
+    case ado::adBoolean:
+        return ftBoolean;
+    case ado::adDate:
+    case ado::adDBTimeStamp:
+        return ftDateTime;
+    case ado::adDBDate:
+        return ftDate;
+    case ado::adDBTime:
+        return ftTime;
+    case ado::adChar:
+    case ado::adVarChar:
+    case ado::adLongVarChar:
+        return ftString;
+    case ado::adWChar:
+    case ado::adVarWChar:
+    case ado::adLongVarWChar:
+        return ftWideString;
+    case ado::adGUID:
+        return ftGuid;
+    case ado::adBinary:
+        return ftBytes;
+    case ado::adVarBinary:
+        return ftVarBytes;
+    case ado::adLongVarBinary:
+        return ftBlob;
+    }
+    return ftUnknown;
+}
+
+int sizeOf(const ado::FieldInfo& info, TFieldType type) {
+    switch (type) {
+    case ftString:
+    case ftWideString:
+    case ftGuid:
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+        return info.definedSize;
+    case ftBCD:
+        return info.numericScale;
+    default:
+        return 0;
+    }
+}
+
+TFieldAttributes attributesOf(const ado::FieldInfo& info) {
+    TFieldAttributes attributes;
+    if (info.hidden)
+        attributes |= faHiddenCol;
+    if (!(info.attributes & (ado::adFldIsNullable | ado::adFldMayBeNull)))
+        attributes |= faRequired;
+    if (!(info.attributes & ado::adFldUpdatable))
+        attributes |= faReadonly;
+    if (info.attributes & ado::adFldFixed)
+        attributes |= faFixed;
+    return attributes;
+}
+
+/// One key value against one row value, for the partial-key walk: text begins with the key
+/// text; every other value equals the key, a text key read as the value's type.
+bool keyMatches(const QVariant& value, const QVariant& key, TLocateOptions options) {
+    if (key.isNull() || value.isNull())
+        return key.isNull() && value.isNull();
+    if (value.typeId() == QMetaType::QString) {
+        const Qt::CaseSensitivity sensitivity =
+            options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString text = value.toString();
+        const QString wanted = key.toString();
+        return options.testFlag(loPartialKey) ? text.startsWith(wanted, sensitivity)
+                                              : text.compare(wanted, sensitivity) == 0;
+    }
+    if (QVariant::compare(value, key) == QPartialOrdering::Equivalent)
+        return true;
+    QVariant converted = key;
+    return key.typeId() == QMetaType::QString && converted.convert(value.metaType()) &&
+           QVariant::compare(value, converted) == QPartialOrdering::Equivalent;
+}
+
+} // namespace
+
+TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
+
+TCustomADODataSet::~TCustomADODataSet() {
+    // Closing here, while the record-set side still exists, tells data sources the rows are gone.
+    Close();
+}
+
+// --- its record set ---
+
+void TCustomADODataSet::SetRecordset(ado::RecordsetPtr recordset) {
+    if (recordset == m_recordset && (Active() || !recordset))
+        return;
+    Close();
+    m_recordset = std::move(recordset);
+    if (m_recordset)
+        Open();
+}
+
+// --- order ---
+
+QString TCustomADODataSet::Sort() const {
+    return m_recordset ? m_recordset->Sort() : QString();
+}
+
+void TCustomADODataSet::SetSort(const QString& sort) {
+    CheckActive();
+    if (sort == m_recordset->Sort())
+        return;
+    const int row = CursorRow();
+    if (row > 0)
+        position(row);
+    try {
+        m_recordset->SetSort(sort);
+    } catch (const ado::Error& error) {
+        DatabaseError(QString::fromStdString(error.what()));
+    }
+    RowsChanged(row > 0 ? m_recordset->AbsolutePosition() : 0);
+}
+
+// --- field kinds ---
+
+void TCustomADODataSet::SetEnableBCD(bool enable) {
+    if (enable == m_enableBCD)
+        return;
+    m_enableBCD = enable;
+    if (Active())
+        RebuildFields();
+}
+
+// --- TDataSet implementation ---
+
+void TCustomADODataSet::InternalOpen() {
+    if (!m_recordset)
+        DatabaseError(QStringLiteral("No record set to open"));
+}
+
+void TCustomADODataSet::InternalInitFieldDefs(TFieldDefs& defs) const {
+    for (int i = 0; i < m_recordset->FieldCount(); ++i) {
+        const ado::FieldInfo& info = m_recordset->Field(i);
+        const TFieldType type = fieldTypeOf(info.type, m_enableBCD);
+        defs.Add(TFieldDef(info.name, type, sizeOf(info, type), info.precision, attributesOf(info),
+                           i + 1));
+    }
+}
+
+int TCustomADODataSet::InternalRecordCount() const {
+    return m_recordset ? m_recordset->RecordCount() : 0;
+}
+
+QVariant TCustomADODataSet::InternalValue(int recNo, int column) const {
+    if (!m_recordset || recNo < 1 || recNo > m_recordset->RecordCount())
+        return {};
+    position(recNo);
+    return m_recordset->Value(column);
+}
+
+void TCustomADODataSet::InternalApplyFilter(const QString& text) {
+    try {
+        m_recordset->SetFilter(text);
+    } catch (const ado::Error& error) {
+        DatabaseError(QString::fromStdString(error.what()));
+    }
+}
+
+void TCustomADODataSet::InternalDelete(int recNo) {
+    position(recNo);
+    try {
+        m_recordset->Delete();
+    } catch (const ado::Error& error) {
+        DatabaseError(QString::fromStdString(error.what()));
+    }
+}
+
+int TCustomADODataSet::InternalLocate(const QList<int>& columns, const QVariantList& key,
+                                      TLocateOptions options) {
+    if (options.testFlag(loPartialKey))
+        return locateByWalking(columns, key, options);
+    bool found = false;
+    try {
+        found = m_recordset->Locate(columns, key, options.testFlag(loCaseInsensitive));
+    } catch (const ado::Error& error) {
+        DatabaseError(QString::fromStdString(error.what()));
+    }
+    return found ? m_recordset->AbsolutePosition() : 0;
+}
+
+TBookmark TCustomADODataSet::InternalBookmark(int recNo) const {
+    position(recNo);
+    return TBookmark(m_recordset->CurrentBookmark());
+}
+
+int TCustomADODataSet::InternalBookmarkRow(const TBookmark& bookmark) const {
+    return m_recordset->GotoBookmark(bookmark.Row()) ? m_recordset->AbsolutePosition() : 0;
+}
+
+// --- private ---
+
+void TCustomADODataSet::position(int recNo) const {
+    if (m_recordset->AbsolutePosition() != recNo)
+        m_recordset->SetAbsolutePosition(recNo);
+}
+
+int TCustomADODataSet::locateByWalking(const QList<int>& columns, const QVariantList& key,
+                                       TLocateOptions options) const {
+    int row = 1;
+    for (m_recordset->MoveFirst(); !m_recordset->EOF(); m_recordset->MoveNext(), ++row) {
+        bool all = true;
+        for (qsizetype i = 0; all && i < columns.size(); ++i)
+            all = keyMatches(m_recordset->Value(columns[i]), key[i], options);
+        if (all)
+            return row;
+    }
+    return 0;
+}
+
+// --- TADODataSet ---
+
+TADODataSet::TADODataSet(QObject* owner) : TCustomADODataSet(owner) {}
+
+} // namespace vcl

@@ -1,0 +1,97 @@
+#pragma once
+// TCustomADODataSet: a data set over an ado::Recordset, and TADODataSet, the component screens
+// place. Installing a record set (SetRecordset) opens the data set on it: field definitions and
+// fields are made from the record set's fields, Filter applies to the record set while Filtered
+// is on, Sort is the record set's sort, Locate uses the record set's indexed look-up for exact
+// keys, and Delete deletes from the record set's storage.
+//
+// Column types become field types as follows:
+//   adTinyInt, adSmallInt -> ftSmallint       adInteger -> ftInteger
+//   adUnsignedTinyInt, adUnsignedSmallInt -> ftWord
+//   adUnsignedInt, adBigInt, adUnsignedBigInt -> ftLargeint
+//   adSingle, adDouble -> ftFloat             adBoolean -> ftBoolean
+//   adCurrency, adDecimal, adNumeric -> ftBCD while EnableBCD is on, ftFloat while it is off
+//   adDate, adDBTimeStamp -> ftDateTime       adDBDate -> ftDate       adDBTime -> ftTime
+//   adChar, adVarChar, adLongVarChar -> ftString
+//   adWChar, adVarWChar, adLongVarWChar -> ftWideString                adGUID -> ftGuid
+//   adBinary -> ftBytes    adVarBinary -> ftVarBytes    adLongVarBinary -> ftBlob
+// and attributes: faHiddenCol for a hidden column, faRequired unless the column is nullable
+// (adFldIsNullable or adFldMayBeNull), faReadonly unless adFldUpdatable, faFixed for adFldFixed.
+//
+// The data set owns the record set's cursor: it moves it to whichever row it reads, so code
+// that wants its own position uses a clone. Rows appended or deleted through other record sets
+// of the same storage are seen at the next read; the cursor stays within the rows.
+
+#include "Recordset.h"
+#include "TDataSet.h"
+
+#include <QString>
+
+namespace vcl {
+
+class TCustomADODataSet : public TDataSet {
+    Q_OBJECT
+    Q_PROPERTY(QString Sort READ Sort WRITE SetSort)
+    Q_PROPERTY(bool EnableBCD READ EnableBCD WRITE SetEnableBCD)
+public:
+    ~TCustomADODataSet() override;
+
+    // --- its record set ---
+
+    /// The installed record set; null when none is.
+    ado::RecordsetPtr Recordset() const { return m_recordset; }
+    /// Closes the data set, takes `recordset` and, when it is not null, opens on it. Installing
+    /// the record set that is installed and open changes nothing. Raises as Open does; the
+    /// record set stays installed and the data set closed.
+    void SetRecordset(ado::RecordsetPtr recordset);
+
+    // --- order ---
+
+    /// The record set's sort text ("F1 ASC, F2 DESC"); empty while none is installed.
+    QString Sort() const;
+    /// Sorts the rows; the cursor stays on its row. Raises EDatabaseError while closed and for a
+    /// text the record set refuses, which leaves the previous sort in force.
+    void SetSort(const QString& sort);
+
+    // --- field kinds ---
+
+    /// Whether currency and decimal columns are ftBCD fields (on, the default) or ftFloat.
+    bool EnableBCD() const { return m_enableBCD; }
+    /// Takes effect at the next opening; while open the fields are made again at once.
+    void SetEnableBCD(bool enable);
+
+protected:
+    explicit TCustomADODataSet(QObject* owner);
+
+    // --- TDataSet implementation ---
+
+    void InternalOpen() override;
+    void InternalInitFieldDefs(TFieldDefs& defs) const override;
+    int InternalRecordCount() const override;
+    QVariant InternalValue(int recNo, int column) const override;
+    void InternalApplyFilter(const QString& text) override;
+    void InternalDelete(int recNo) override;
+    int InternalLocate(const QList<int>& columns, const QVariantList& key,
+                       TLocateOptions options) override;
+    TBookmark InternalBookmark(int recNo) const override;
+    int InternalBookmarkRow(const TBookmark& bookmark) const override;
+
+private:
+    /// Puts the record set's cursor on row `recNo` unless it is there already.
+    void position(int recNo) const;
+    /// Walks the rows for a partial key: text values begin with the key text.
+    int locateByWalking(const QList<int>& columns, const QVariantList& key,
+                        TLocateOptions options) const;
+
+    ado::RecordsetPtr m_recordset;
+    bool m_enableBCD = true;
+};
+
+/// The data set component screens place (owned by `owner`, which is also its Qt parent).
+class TADODataSet : public TCustomADODataSet {
+    Q_OBJECT
+public:
+    explicit TADODataSet(QObject* owner = nullptr);
+};
+
+} // namespace vcl

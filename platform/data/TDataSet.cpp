@@ -1,0 +1,343 @@
+#include "TDataSet.h"
+
+#include "DataErrors.h"
+#include "TField.h"
+#include "ui/TComponent.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+TDataSet::TDataSet(QObject* owner) : QObject(owner) {
+    SetOwner(this, owner);
+}
+
+TDataSet::~TDataSet() = default;
+
+// --- opening ---
+
+void TDataSet::SetActive(bool active) {
+    if (active)
+        Open();
+    else
+        Close();
+}
+
+void TDataSet::Open() {
+    if (m_active)
+        return;
+    InternalOpen();
+    try {
+        InternalInitFieldDefs(m_fieldDefs);
+        if (m_filtered)
+            applyFilter(m_filter);
+    } catch (...) {
+        m_fieldDefs.Clear();
+        throw;
+    }
+    createFields();
+    m_active = true;
+    toFirstRow();
+    notify(&TDataSet::activeChanged);
+    notify(&TDataSet::dataSetChanged);
+}
+
+void TDataSet::Close() {
+    if (!m_active)
+        return;
+    m_active = false;
+    m_fields.clear();
+    m_fieldDefs.Clear();
+    m_recNo = 0;
+    m_bof = m_eof = true;
+    notify(&TDataSet::activeChanged);
+}
+
+// --- the cursor ---
+
+int TDataSet::RecNo() const {
+    if (IsEmpty())
+        return -1;
+    return m_scoped ? m_scopeRecNo : CursorRow();
+}
+
+void TDataSet::SetRecNo(int recNo) {
+    CheckActive();
+    if (recNo < 1 || recNo > InternalRecordCount())
+        return;
+    moveTo(recNo);
+}
+
+int TDataSet::RecordCount() const {
+    return m_active ? InternalRecordCount() : 0;
+}
+
+bool TDataSet::IsEmpty() const {
+    return RecordCount() == 0;
+}
+
+void TDataSet::First() {
+    CheckActive();
+    const int before = CursorRow();
+    toFirstRow();
+    if (m_recNo != before)
+        notify(&TDataSet::currentRecordChanged);
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    const int before = CursorRow();
+    const int count = InternalRecordCount();
+    m_recNo = count;
+    m_eof = true;
+    m_bof = count == 0;
+    if (m_recNo != before)
+        notify(&TDataSet::currentRecordChanged);
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    const int count = InternalRecordCount();
+    if (count == 0) {
+        m_recNo = 0;
+        m_bof = m_eof = true;
+        return 0;
+    }
+    if ((distance > 0 && m_eof) || (distance < 0 && m_bof) || distance == 0)
+        return 0;
+    const int from = CursorRow();
+    // Compared in 64 bits: a distance of INT_MAX must not wrap around.
+    const qint64 wanted = qint64(from) + distance;
+    m_bof = wanted < 1;
+    m_eof = wanted > count;
+    m_recNo = static_cast<int>(std::clamp<qint64>(wanted, 1, count));
+    if (m_recNo != from)
+        notify(&TDataSet::currentRecordChanged);
+    return m_recNo - from;
+}
+
+// --- fields ---
+
+TField* TDataSet::Fields(int index) const {
+    if (index < 0 || index >= FieldCount())
+        return nullptr;
+    return m_fields[static_cast<size_t>(index)].get();
+}
+
+TField* TDataSet::FindField(const QString& name) const {
+    for (const auto& field : m_fields)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const QString& name) const {
+    TField* field = FindField(name);
+    if (!field)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return field;
+}
+
+// --- look-up ---
+
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
+    CheckActive();
+    const QList<int> columns = keyColumns(keyFields);
+    const QVariantList key = keyList(static_cast<int>(columns.size()), keyValues);
+    if (IsEmpty())
+        return false;
+    const int found = InternalLocate(columns, key, options);
+    if (found < 1)
+        return false;
+    moveTo(found);
+    return true;
+}
+
+QList<int> TDataSet::keyColumns(const QString& keyFields) const {
+    QList<int> columns;
+    const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const int column = m_fieldDefs.IndexOf(trimmed);
+        if (column < 0)
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(trimmed));
+        columns.append(column);
+    }
+    if (columns.isEmpty())
+        DatabaseError(QStringLiteral("No key fields to locate by"));
+    return columns;
+}
+
+QVariantList TDataSet::keyList(int fieldCount, const QVariant& keyValues) const {
+    const bool isList = keyValues.typeId() == QMetaType::QVariantList ||
+                        keyValues.typeId() == QMetaType::QStringList;
+    if (fieldCount == 1 && !isList)
+        return {keyValues};
+    const QVariantList values = isList ? keyValues.toList() : QVariantList{keyValues};
+    if (values.size() != fieldCount)
+        DatabaseError(QStringLiteral("%1 key fields to locate by, but %2 values")
+                          .arg(fieldCount)
+                          .arg(values.size()));
+    return values;
+}
+
+// --- bookmarks ---
+
+TBookmark TDataSet::GetBookmark() const {
+    const int row = RecNo();
+    if (row < 1 || row > InternalRecordCount())
+        return {};
+    return InternalBookmark(row);
+}
+
+bool TDataSet::GotoBookmark(const TBookmark& bookmark) {
+    CheckActive();
+    if (bookmark.IsNull())
+        return false;
+    const int row = InternalBookmarkRow(bookmark);
+    if (row < 1)
+        return false;
+    moveTo(row);
+    return true;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark& bookmark) const {
+    return m_active && !bookmark.IsNull() && InternalBookmarkRow(bookmark) > 0;
+}
+
+// --- filter ---
+
+void TDataSet::SetFilter(const QString& text) {
+    if (text == m_filter)
+        return;
+    if (m_active && m_filtered) {
+        applyFilter(text);
+        m_filter = text;
+        toFirstRow();
+        notify(&TDataSet::dataSetChanged);
+        return;
+    }
+    m_filter = text;
+}
+
+void TDataSet::SetFiltered(bool filtered) {
+    if (filtered == m_filtered)
+        return;
+    if (m_active) {
+        applyFilter(filtered ? m_filter : QString());
+        m_filtered = filtered;
+        toFirstRow();
+        notify(&TDataSet::dataSetChanged);
+        return;
+    }
+    m_filtered = filtered;
+}
+
+void TDataSet::applyFilter(const QString& text) {
+    InternalApplyFilter(text.trimmed());
+}
+
+// --- changes ---
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (IsEmpty())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const int row = CursorRow();
+    InternalDelete(row);
+    RowsChanged(row);
+}
+
+// --- controls ---
+
+void TDataSet::DisableControls() {
+    if (m_disableCount++ == 0)
+        m_activeWhenDisabled = m_active;
+}
+
+void TDataSet::EnableControls() {
+    if (m_disableCount == 0 || --m_disableCount > 0)
+        return;
+    if (m_active != m_activeWhenDisabled)
+        emit activeChanged();
+    if (m_active)
+        emit dataSetChanged();
+}
+
+// --- services for implementations ---
+
+int TDataSet::CursorRow() const {
+    const int count = InternalRecordCount();
+    return count == 0 ? 0 : std::clamp(m_recNo, 1, count);
+}
+
+void TDataSet::RowsChanged(int recNo) {
+    const int count = InternalRecordCount();
+    m_recNo = count == 0 ? 0 : std::clamp(recNo, 1, count);
+    m_bof = m_eof = count == 0;
+    notify(&TDataSet::dataSetChanged);
+}
+
+void TDataSet::RebuildFields() {
+    CheckActive();
+    TFieldDefs defs;
+    InternalInitFieldDefs(defs);
+    m_fieldDefs = std::move(defs);
+    createFields();
+    notify(&TDataSet::dataSetChanged);
+}
+
+void TDataSet::DatabaseError(const QString& message) const {
+    const QString name = objectName();
+    throw EDatabaseError(
+        (name.isEmpty() ? message : name + QStringLiteral(": ") + message).toStdString());
+}
+
+void TDataSet::CheckActive() const {
+    if (!m_active)
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+// --- private ---
+
+QVariant TDataSet::activeValue(int column) const {
+    if (!m_active)
+        return {};
+    const int row = m_scoped ? m_scopeRecNo : CursorRow();
+    return row < 1 ? QVariant() : InternalValue(row, column);
+}
+
+void TDataSet::createFields() {
+    m_fields.clear();
+    for (const TFieldDef& def : m_fieldDefs) {
+        if (def.Attributes().testFlag(faHiddenCol))
+            continue;
+        std::unique_ptr<TField> field = CreateField(this, def, FieldCount());
+        if (field)
+            m_fields.push_back(std::move(field));
+    }
+}
+
+void TDataSet::toFirstRow() {
+    const int count = InternalRecordCount();
+    m_recNo = count == 0 ? 0 : 1;
+    m_bof = true;
+    m_eof = count == 0;
+}
+
+void TDataSet::moveTo(int recNo) {
+    const int before = CursorRow();
+    m_recNo = recNo;
+    m_bof = m_eof = false;
+    if (recNo != before)
+        notify(&TDataSet::currentRecordChanged);
+}
+
+void TDataSet::notify(void (TDataSet::*signal)()) {
+    if (m_disableCount == 0)
+        emit(this->*signal)();
+}
+
+} // namespace vcl

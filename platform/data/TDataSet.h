@@ -1,0 +1,251 @@
+#pragma once
+// TDataSet: the data-aware side of a set of rows, as data sources and the controls behind them
+// see it: opening and closing, a cursor over the rows with record numbers and Bof/Eof, field
+// objects that read the current row, multi-field look-up, bookmarks, filtering, deleting, and the
+// notifications a data source passes on. TCustomADODataSet implements it over a record set.
+//
+// The cursor is a record number in the rows the data set sees (its filter and order applied),
+// always on a real row while there are rows. Bof and Eof are flags beside it, as the toolkit's
+// data sets keep them: Bof is true after First and after a Prior that could not move, Eof after
+// Last and after a Next that could not move; both are true while there are no rows. Every other
+// move clears them.
+//
+// Notifications (activeChanged, dataSetChanged, currentRecordChanged) are what data sources
+// listen to. While DisableControls is in force none is sent; the EnableControls that ends it
+// sends one dataSetChanged (and activeChanged first when the data set opened or closed
+// meanwhile).
+//
+// Reads see the active row: the cursor's row, or, while an ActiveRowScope is alive, the row the
+// scope names (the grid paints each row that way without moving the cursor).
+
+#include "TFieldDef.h"
+
+#include <QFlags>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace vcl {
+
+class TField;
+
+enum TDataSetState : int { dsInactive, dsBrowse };
+
+enum TLocateOption : int {
+    loCaseInsensitive = 0x1, ///< text key values compare without regard to case
+    loPartialKey = 0x2       ///< a text key value matches the texts that begin with it
+};
+Q_DECLARE_FLAGS(TLocateOptions, TLocateOption)
+
+/// A row's identity in the data set that gave it, unchanged by sorting and filtering. The
+/// default value is the null bookmark (no row).
+class TBookmark {
+public:
+    TBookmark() = default;
+    explicit TBookmark(qint64 row) : m_row(row) {}
+
+    bool IsNull() const { return m_row < 0; }
+    /// The implementation's identity of the row; negative for the null bookmark.
+    qint64 Row() const { return m_row; }
+    friend bool operator==(TBookmark, TBookmark) = default;
+
+private:
+    qint64 m_row = -1;
+};
+
+class TDataSet : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool Active READ Active WRITE SetActive NOTIFY activeChanged)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
+public:
+    ~TDataSet() override;
+
+    // --- opening ---
+
+    bool Active() const { return m_active; }
+    /// Open (true) or Close (false).
+    void SetActive(bool active);
+    /// Reads the field definitions, makes a field object for each column that is not hidden,
+    /// applies Filter while Filtered is on and puts the cursor on the first row (Bof true).
+    /// Does nothing while open. Raises EDatabaseError, and stays closed, when the implementation
+    /// has nothing to open or the filter is refused.
+    void Open();
+    /// Drops the field objects and definitions. Does nothing while closed.
+    void Close();
+    /// dsBrowse while open, dsInactive while closed.
+    TDataSetState State() const { return m_active ? dsBrowse : dsInactive; }
+
+    // --- the cursor ---
+
+    /// The active row's number counting from 1; -1 while closed or empty.
+    int RecNo() const;
+    /// Moves the cursor to row `recNo`; a number outside 1..RecordCount leaves it where it is.
+    /// Raises EDatabaseError while closed.
+    void SetRecNo(int recNo);
+    /// The number of rows the data set sees; 0 while closed.
+    int RecordCount() const;
+    /// True while closed or without rows.
+    bool IsEmpty() const;
+    /// True while closed or without rows, and as described above.
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    // The moves raise EDatabaseError while closed.
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    /// Moves `distance` rows forward (negative: back), stopping at the first or last row, which
+    /// sets Bof or Eof. Does nothing forward while Eof, or back while Bof. Answers how many rows
+    /// it moved (negative backwards).
+    int MoveBy(int distance);
+
+    // --- fields ---
+
+    /// The field objects, one per column that is not hidden, in column order.
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    /// The i-th field; null when `index` is out of range.
+    TField* Fields(int index) const;
+    /// The field named `name` without regard to case; null when there is none.
+    TField* FindField(const QString& name) const;
+    /// As FindField, but raises EDatabaseError "Field 'X' not found" when there is none.
+    TField* FieldByName(const QString& name) const;
+    /// The definitions of every column, hidden ones included; empty while closed.
+    const TFieldDefs& FieldDefs() const { return m_fieldDefs; }
+
+    // --- look-up ---
+
+    /// Moves the cursor to the first row, in the data set's order, whose columns `keyFields`
+    /// ("A" or "A;B") hold `keyValues` (one value, or a QVariantList with one value per field;
+    /// Null matches Null). Hidden columns may be named. Answers false, leaving the cursor, when
+    /// no row matches or there are no rows. Raises EDatabaseError while closed, for an unknown
+    /// field, or when the number of values differs from the number of fields.
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options);
+
+    // --- bookmarks ---
+
+    /// The active row's bookmark; the null bookmark while closed or empty.
+    TBookmark GetBookmark() const;
+    /// Moves the cursor to the bookmark's row. Answers false, leaving the cursor, for the null
+    /// bookmark or a row that is deleted or not seen through the filter.
+    bool GotoBookmark(const TBookmark& bookmark);
+    /// Whether GotoBookmark would find the row.
+    bool BookmarkValid(const TBookmark& bookmark) const;
+
+    // --- filter ---
+
+    /// The filter text (the record set's filter language). It narrows the rows only while
+    /// Filtered is on.
+    QString Filter() const { return m_filter; }
+    /// While open and Filtered, applies `text` at once and puts the cursor on the first row;
+    /// a text the rows refuse raises EDatabaseError and the previous filter stays in force.
+    void SetFilter(const QString& text);
+    bool Filtered() const { return m_filtered; }
+    /// Switches the filter on or off; while open as SetFilter does, raising and staying
+    /// unfiltered when the text is refused.
+    void SetFiltered(bool filtered);
+
+    // --- changes ---
+
+    /// Deletes the cursor's row (never a scoped row). The cursor lands on the row that moved
+    /// into its place, or on the new last row. Raises EDatabaseError while closed, without
+    /// rows, or when the rows refuse deletion.
+    void Delete();
+
+    // --- controls ---
+
+    /// Holds back notifications until the matching EnableControls; calls nest.
+    void DisableControls();
+    /// Ends one DisableControls; the last one sends the notifications described above. Does
+    /// nothing without a DisableControls in force.
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+signals:
+    /// The data set opened or closed.
+    void activeChanged();
+    /// Rows, their order or the fields changed: everything shown is to be read again.
+    void dataSetChanged();
+    /// The cursor moved to another row.
+    void currentRecordChanged();
+
+protected:
+    explicit TDataSet(QObject* owner);
+
+    // --- implementation (called only while it makes sense: rows are asked for while open) ---
+
+    /// Checks that there are rows to open on, before anything changes; raises EDatabaseError
+    /// when there are none.
+    virtual void InternalOpen() = 0;
+    /// Fills `defs` (empty on entry) with one definition per column, in column order.
+    virtual void InternalInitFieldDefs(TFieldDefs& defs) const = 0;
+    virtual int InternalRecordCount() const = 0;
+    /// The value of column `column` (a field definition's index) in row `recNo`; Null when the
+    /// row does not exist.
+    virtual QVariant InternalValue(int recNo, int column) const = 0;
+    /// Narrows the rows to `text` ("": all rows); raises EDatabaseError, keeping the previous
+    /// filter, for a text it refuses.
+    virtual void InternalApplyFilter(const QString& text) = 0;
+    /// Deletes row `recNo` (an existing row); raises EDatabaseError when refused.
+    virtual void InternalDelete(int recNo) = 0;
+    /// The first row, counting from 1, whose `columns` match `key` (one value per column); 0
+    /// when none does.
+    virtual int InternalLocate(const QList<int>& columns, const QVariantList& key,
+                               TLocateOptions options) = 0;
+    virtual TBookmark InternalBookmark(int recNo) const = 0;
+    /// The row number of `bookmark` (not null); 0 when the row is not seen.
+    virtual int InternalBookmarkRow(const TBookmark& bookmark) const = 0;
+
+    // --- services for implementations ---
+
+    /// The cursor's row, kept within the rows that exist now; 0 without rows.
+    int CursorRow() const;
+    /// After the implementation changed or reordered the rows: the cursor goes to `recNo`
+    /// (kept within the rows), Bof and Eof are cleared (set while there are no rows), and
+    /// dataSetChanged is sent.
+    void RowsChanged(int recNo);
+    /// Reads the definitions again and remakes the field objects (an option that decides field
+    /// kinds changed); sends dataSetChanged. Only while open.
+    void RebuildFields();
+    /// Raises EDatabaseError with `message`, prefixed by the data set's name when it has one.
+    [[noreturn]] void DatabaseError(const QString& message) const;
+    /// Raises EDatabaseError while closed.
+    void CheckActive() const;
+
+private:
+    friend class TField;
+    friend class ActiveRowScope;
+
+    /// The value of `column` in the active row, as fields read it.
+    QVariant activeValue(int column) const;
+    /// A field's display settings changed: the rows are to be shown again.
+    void fieldDisplayChanged() { notify(&TDataSet::dataSetChanged); }
+
+    void createFields();
+    void toFirstRow();
+    void moveTo(int recNo);
+    void applyFilter(const QString& text);
+    QList<int> keyColumns(const QString& keyFields) const;
+    QVariantList keyList(int fieldCount, const QVariant& keyValues) const;
+    void notify(void (TDataSet::*signal)());
+
+    bool m_active = false;
+    int m_recNo = 0;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_scoped = false;
+    int m_scopeRecNo = 0;
+    QString m_filter;
+    bool m_filtered = false;
+    int m_disableCount = 0;
+    bool m_activeWhenDisabled = false;
+    TFieldDefs m_fieldDefs;
+    std::vector<std::unique_ptr<TField>> m_fields;
+};
+
+} // namespace vcl
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vcl::TLocateOptions)
