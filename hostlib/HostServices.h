@@ -7,6 +7,8 @@
 // a business method fails with an error text, rights are 0, a dictionary is empty, message boxes
 // and the wait notice are shown by the host library itself.
 
+#include "sys/TDateTime.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -36,6 +38,8 @@ struct HostServices {
     /// A host dictionary by name ("用户账套" the operator's account sets, "用户列表" the users,
     /// "基金账套", "管理账套"), in the host's order.
     std::function<QList<DictionaryEntry>(const QString& name)> dictionary;
+    /// The database server's current date and time.
+    std::function<vcl::TDateTime()> databaseDate;
     /// Shows a modal message box; flags and answer as the Windows message box (1 = OK).
     std::function<int(const QString& text, const QString& caption, int flags)> messageBox;
     /// Shows or removes the host's modeless wait notice.

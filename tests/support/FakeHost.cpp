@@ -67,6 +67,9 @@ FakeHost::FakeHost() {
     services.dictionary = [this](const QString& name) {
         return dictionaries.value(name);
     };
+    services.databaseDate = [this] {
+        return m_databaseDate.value_or(vcl::Now());
+    };
     services.messageBox = [this](const QString& text, const QString& caption, int flags) {
         return showBox(text, caption, flags);
     };
