@@ -8,7 +8,8 @@
 //         <s:datatype dt:type='int' dt:maxLength='4' rs:maybenull='false'/></s:AttributeType>
 //       <s:extends type='rs:rowbase'/></s:ElementType></s:Schema>
 //     <rs:data><z:row L_ID='1'/></rs:data></xml>
-// one attribute per non-Null value, a missing attribute being Null.
+// one attribute per non-Null value, a missing attribute being Null. An empty attribute is an
+// empty text or an empty binary value, and Null in columns of other types.
 //
 // Reading matches namespaces by their URIs, whatever the prefixes (declared on the root or on
 // the schema and data elements); the z namespace is '#' followed by the schema's id. Columns:

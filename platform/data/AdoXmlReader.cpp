@@ -60,7 +60,7 @@ void checkCharacters(const QString& xml) {
                        .arg(i + 1));
         refuse(QStringLiteral("The text holds the character U+%1 at character %2, which XML "
                               "does not allow.")
-                   .arg(uint(c), 4, 16, QLatin1Char('0'))
+                   .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
                    .arg(i + 1));
     }
 }
@@ -437,8 +437,13 @@ private:
             m_why = QStringLiteral("a GUID");
             return type != adGUID || detail::isGuidText(cell.text);
         }
+        if (kind == ValueKind::Binary) {
+            m_why = QStringLiteral("hexadecimal bytes");
+            cell.null = !detail::parseHex(text, cell.binary);
+            return !cell.null;
+        }
         if (detail::isBlank(text))
-            return true; // no value of these kinds is blank: Null
+            return true; // no number, date or Boolean is blank: Null
         bool ok = false;
         switch (kind) {
         case ValueKind::Integer: {
@@ -472,9 +477,6 @@ private:
             m_why = QStringLiteral("a time of day");
             break;
         case ValueKind::Binary:
-            ok = detail::parseHex(text, cell.binary);
-            m_why = QStringLiteral("hexadecimal bytes");
-            break;
         case ValueKind::Text:
             break;
         }

@@ -1,0 +1,187 @@
+#include "ParamName.h"
+#include "QtPrinters.h"
+#include "test_recordset_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace recordset_test;
+
+namespace {
+
+struct FilterCase {
+    std::string name;
+    const char* filter;
+    std::vector<qlonglong> ids;
+};
+
+class FilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterTest, KeepsTheMatchingRowsInStorageOrder) {
+    const FilterCase& c = GetParam();
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetFilter(QString::fromUtf8(c.filter));
+    EXPECT_EQ(ids(*records), c.ids);
+    EXPECT_EQ(records->RecordCount(), int(c.ids.size()));
+    EXPECT_EQ(records->Filter(), QString::fromUtf8(c.filter));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Filters, FilterTest, ::testing::Values(
+    // The filters the module sets.
+    FilterCase{"PendingVersions",         "l_xgbz>1", {2, 3, 5}},
+    FilterCase{"CurrentVersion",          "l_xgbz=1", {1, 4, 6, 7}},
+    FilterCase{"SearchBoxEitherColumn",   "(vc_fundcode like '%成长%') or (vc_fundname like '%成长%')", {1, 3, 5, 6}},
+    // Text.
+    FilterCase{"DoubledQuote",            "vc_fundname = 'O''Brien Fund'", {4}},
+    FilterCase{"TextIgnoresCase",         "VC_FUNDNAME = 'o''brien FUND'", {4}},
+    FilterCase{"TextOrdersIgnoringCase",  "vc_fundname < 'h'", {5}},
+    FilterCase{"NumberLiteralIsText",     "vc_llr = 5", {1, 4, 7}},
+    FilterCase{"LeadingZerosMatter",      "vc_llr = 05", {}},
+    FilterCase{"EmptyTextIsNotNull",      "vc_llr = ''", {6}},
+    FilterCase{"BracketedName",           "[vc_fundcode] = '000001'", {1}},
+    // like.
+    FilterCase{"LikeStartsWith",          "vc_fundname like '成长%'", {3}},
+    FilterCase{"LikeEndsWith",            "vc_fundname like '%成长'", {5}},
+    FilterCase{"LikeOneCharacter",        "vc_fundcode like '00000_'", {1, 2, 4, 7}},
+    FilterCase{"LikeStarIgnoringCase",    "vc_fundcode like 'cz*'", {5, 6}},
+    FilterCase{"LikeWildcardInTheMiddle", "vc_fundname like 'o%fund'", {4}},
+    FilterCase{"LikeOneCharacterAmidWide", "vc_fundcode like 'CZ_长06'", {6}},
+    FilterCase{"LikeEverything",          "vc_fundname like '%'", {1, 2, 3, 4, 5, 6}},
+    // Null.
+    FilterCase{"EqualsNull",              "vc_fundname = Null", {7}},
+    FilterCase{"NotEqualsNull",           "vc_fundname <> NULL", {1, 2, 3, 4, 5, 6}},
+    FilterCase{"NullFailsNotEqual",       "EN_DWSQJE <> 1.5", {1, 4, 5, 6, 7}},
+    FilterCase{"NullFailsLike",           "vc_llr like '%'", {1, 2, 4, 5, 6, 7}},
+    // Numbers and decimals.
+    FilterCase{"DecimalEquals",           "EN_DWSQJE = 0.0123", {1, 7}},
+    FilterCase{"DecimalAtLeast",          "EN_DWSQJE >= 2.25", {4, 5}},
+    FilterCase{"NegativeNumber",          "EN_DWSQJE < -1", {6}},
+    FilterCase{"DecimalAgainstInteger",   "EN_DWSQJE = 100", {5}},
+    FilterCase{"IntegerAgainstFraction",  "L_ID < 2.5", {1, 2}},
+    FilterCase{"IntegerNeverEqualsFraction", "L_ID = 1.5", {}},
+    FilterCase{"QuotedNumber",            "l_xgbz > '1'", {2, 3, 5}},
+    FilterCase{"Exponent",                "EN_DWSQJE >= 1e2", {5}},
+    FilterCase{"NotEqual",                "state <> 1", {2, 3, 5, 6}},
+    // Dates.
+    FilterCase{"QuotedDate",              "d_djrq = '2024-03-01'", {1, 6, 7}},
+    FilterCase{"HashDateRange",           "d_djrq >= #2024-03-01# and d_djrq < #2024-04-01#", {1, 2, 6, 7}},
+    FilterCase{"TimeOfDayCounts",         "d_djrq > '2024-02-28'", {1, 2, 3, 5, 6, 7}},
+    FilterCase{"DateWithTime",            "d_djrq = '2024-02-28 10:30:00'", {5}},
+    // and / or.
+    FilterCase{"AndBindsTighterThanOr",   "l_xgbz = 1 or l_xgbz = 2 and L_ZTBH = 2", {1, 4, 6, 7}},
+    FilterCase{"ParenthesesRegroup",      "(l_xgbz = 1 or l_xgbz = 2) and L_ZTBH = 2", {4}},
+    FilterCase{"KeywordsInAnyCase",       "vc_fundcode = '000001' AND L_ID = 1 Or L_ID = 7", {1, 7}},
+    FilterCase{"OrReachesTheLastRowLeft", "L_ID <> 4 or state = 1", {1, 2, 3, 4, 5, 6, 7}},
+    FilterCase{"OrOfThree",               "L_ID = 7 or L_ID = 2 or L_ID = 5", {2, 5, 7}},
+    FilterCase{"NestedParentheses",       "((L_ID = 1) or ((L_ID = 3) and (state = 3)))", {1, 3}},
+    FilterCase{"BlankIsNoFilter",         "   ", {1, 2, 3, 4, 5, 6, 7}}),
+    qztest::ParamName());
+// clang-format on
+
+struct BadFilterCase {
+    std::string name;
+    const char* filter;
+    int position;       // where the reason points
+    const char* reason; // a piece of it
+};
+
+class BadFilterTest : public ::testing::TestWithParam<BadFilterCase> {};
+
+TEST_P(BadFilterTest, RefusesWithReasonAndKeepsThePreviousFilter) {
+    const BadFilterCase& c = GetParam();
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetFilter(QStringLiteral("l_xgbz=1"));
+    records->SetAbsolutePosition(2);
+    try {
+        records->SetFilter(QString::fromUtf8(c.filter));
+        FAIL() << "accepted";
+    } catch (const ado::Error& error) {
+        const std::string what = error.what();
+        EXPECT_NE(what.find("position " + std::to_string(c.position)), std::string::npos) << what;
+        EXPECT_NE(what.find(c.reason), std::string::npos) << what;
+    }
+    EXPECT_EQ(records->Filter(), QStringLiteral("l_xgbz=1"));
+    EXPECT_EQ(records->AbsolutePosition(), 2);
+    EXPECT_EQ(ids(*records), (std::vector<qlonglong>{1, 4, 6, 7}));
+}
+
+const std::string tooDeep = std::string(33, '(') + "L_ID = 1" + std::string(33, ')');
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Filters, BadFilterTest, ::testing::Values(
+    BadFilterCase{"MissingValue",         "l_xgbz >", 9, "expected a value"},
+    BadFilterCase{"DanglingAnd",          "l_xgbz > 1 and", 15, "expected a field name"},
+    BadFilterCase{"UnknownField",         "nosuch = 1", 1, "no field 'nosuch'"},
+    BadFilterCase{"TextForNumberField",   "l_xgbz = 'abc'", 10, "holds numbers"},
+    BadFilterCase{"UnclosedQuote",        "vc_fundname = 'O''Brien", 15, "no closing quote"},
+    BadFilterCase{"UnclosedParenthesis",  "(l_xgbz = 1", 12, "expected ')'"},
+    BadFilterCase{"StrayParenthesis",     "l_xgbz = 1)", 11, "expected 'and', 'or'"},
+    BadFilterCase{"DoubledOperator",      "l_xgbz == 1", 9, "expected a value"},
+    BadFilterCase{"TwoComparisons",       "l_xgbz = 1 l_xgbz = 2", 12, "expected 'and', 'or'"},
+    BadFilterCase{"LikeOnNumber",         "l_xgbz like '1%'", 13, "like works on text fields"},
+    BadFilterCase{"LikeWithoutQuotes",    "vc_fundname like 5", 18, "pattern in quotes"},
+    BadFilterCase{"NoSuchDay",            "d_djrq = '2024-02-30'", 10, "no date"},
+    BadFilterCase{"NumberForDate",        "d_djrq = 5", 10, "no date"},
+    BadFilterCase{"DateForText",          "vc_fundname = #2024-03-01#", 15, "in quotes"},
+    BadFilterCase{"OrderedNull",          "l_xgbz < Null", 10, "= or <>"},
+    BadFilterCase{"UnknownCharacter",     "l_xgbz ! 1", 8, "unexpected character '!'"},
+    BadFilterCase{"UnclosedBracket",      "[vc_fundname = 'x'", 1, "no closing ']'"},
+    BadFilterCase{"NumberRunsIntoWord",   "L_ID = 1and", 8, "not a number"},
+    BadFilterCase{"ValueOnTheLeft",       "1 = L_ID", 1, "expected a field name"},
+    BadFilterCase{"TooDeep",              tooDeep.c_str(), 33, "deeper than 32"}),
+    qztest::ParamName());
+// clang-format on
+
+TEST(FilterBehaviour, ThirtyTwoParenthesesAreEnough) {
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetFilter(
+        QString::fromStdString(std::string(32, '(') + "L_ID = 1" + std::string(32, ')')));
+    EXPECT_EQ(ids(*records), std::vector<qlonglong>{1});
+}
+
+TEST(FilterBehaviour, PutsTheCursorOnTheFirstRowEvenWhenTheTextIsUnchanged) {
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetFilter(QStringLiteral("l_xgbz=1"));
+    records->MoveLast();
+    records->SetFilter(QStringLiteral("l_xgbz=1"));
+    EXPECT_EQ(records->AbsolutePosition(), 1);
+    EXPECT_EQ(records->Value(L_ID), QVariant(1LL));
+}
+
+TEST(FilterBehaviour, MatchingNothingLeavesBothEnds) {
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetFilter(QStringLiteral("L_ID > 100"));
+    EXPECT_EQ(records->RecordCount(), 0);
+    EXPECT_TRUE(records->BOF());
+    EXPECT_TRUE(records->EOF());
+    EXPECT_EQ(records->AbsolutePosition(), ado::adPosUnknown);
+    EXPECT_FALSE(records->Value(L_ID).isValid());
+}
+
+TEST(FilterBehaviour, RowsDeletedLaterLeaveTheFilteredView) {
+    ado::RecordsetPtr records = makeFundRecords();
+    ado::RecordsetPtr other = records->Clone();
+    records->SetFilter(QStringLiteral("l_xgbz=1"));
+    ASSERT_TRUE(other->Locate({L_ID}, {4}, false));
+    other->Delete();
+    EXPECT_EQ(ids(*records), (std::vector<qlonglong>{1, 6, 7}));
+    // Applying the same text again sees the deletion too (no stale cached result).
+    records->SetFilter(QStringLiteral("l_xgbz=1"));
+    EXPECT_EQ(ids(*records), (std::vector<qlonglong>{1, 6, 7}));
+}
+
+TEST(FilterBehaviour, UnderscoreMatchesACharacterOutsideTheBasicPlane) {
+    ado::FieldInfo text;
+    text.name = QStringLiteral("t");
+    ado::RecordsetPtr records = ado::Recordset::Create({text});
+    records->AppendRow({QString::fromUtf8("\xF0\xA0\x80\x80x")}); // U+20000, a surrogate pair
+    records->AppendRow({QStringLiteral("ab")});
+    records->SetFilter(QStringLiteral("t like '_x'"));
+    EXPECT_EQ(records->RecordCount(), 1);
+    EXPECT_EQ(records->Value(0), QVariant(QString::fromUtf8("\xF0\xA0\x80\x80x")));
+    records->SetFilter(QStringLiteral("t like '___'")); // the pair is not two characters
+    EXPECT_EQ(records->RecordCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "ParamName.h"
+#include "QtPrinters.h"
+#include "test_recordset_fixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace recordset_test;
+
+namespace {
+
+struct LocateCase {
+    std::string name;
+    QList<int> fields;
+    QVariantList key;
+    bool caseInsensitive;
+    qlonglong expectedId; // 0: not found
+};
+
+class LocateTest : public ::testing::TestWithParam<LocateCase> {};
+
+TEST_P(LocateTest, FindsTheFirstMatchingRow) {
+    const LocateCase& c = GetParam();
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetAbsolutePosition(2);
+    const bool found = records->Locate(c.fields, c.key, c.caseInsensitive);
+    EXPECT_EQ(found, c.expectedId != 0);
+    EXPECT_EQ(records->Value(L_ID), QVariant(found ? c.expectedId : 2LL));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Keys, LocateTest, ::testing::Values(
+    LocateCase{"Integer",                  {L_ID}, {4}, false, 4},
+    LocateCase{"IntegerFromDouble",        {L_ID}, {4.0}, false, 4},
+    LocateCase{"IntegerFromText",          {L_ID}, {QStringLiteral("4")}, false, 4},
+    LocateCase{"FractionMatchesNoInteger", {L_ID}, {4.5}, false, 0},
+    LocateCase{"TextThatIsNoNumber",       {L_ID}, {QStringLiteral("four")}, false, 0},
+    LocateCase{"DecimalFromInteger",       {EN_DWSQJE}, {100}, false, 5},
+    LocateCase{"FirstOfEqualKeys",         {EN_DWSQJE}, {0.0123}, false, 1},
+    LocateCase{"TwoFields",                {L_ZTBH, VC_FUNDCODE}, {2, QStringLiteral("000004")}, false, 4},
+    LocateCase{"TwoFieldsOneDiffers",      {L_ZTBH, VC_FUNDCODE}, {1, QStringLiteral("000004")}, false, 0},
+    LocateCase{"TextIsExact",              {VC_FUNDNAME}, {QStringLiteral("o'brien fund")}, false, 0},
+    LocateCase{"TextIgnoringCase",         {VC_FUNDNAME}, {QStringLiteral("o'brien FUND")}, true, 4},
+    LocateCase{"TwoFieldsIgnoringCase",    {VC_FUNDCODE, L_XGBZ}, {QStringLiteral("cz0005"), 4}, true, 5},
+    LocateCase{"NullEqualsNull",           {VC_FUNDNAME}, {QVariant()}, false, 7},
+    LocateCase{"NullAmongOtherFields",     {L_ZTBH, D_DJRQ}, {2, QVariant()}, true, 4},
+    LocateCase{"DateFromText",             {D_DJRQ}, {QStringLiteral("2024-02-28T10:30:00")}, false, 5},
+    LocateCase{"DateFromQDate",            {D_DJRQ, L_ZTBH}, {QDate(2024, 3, 1), 3}, false, 6},
+    LocateCase{"EmptyTextIsNotNull",       {VC_LLR}, {QString()}, false, 6}),
+    qztest::ParamName());
+// clang-format on
+
+TEST(LocateBehaviour, AnswersTheFirstRowInThisRecordSetsOrderAndFilter) {
+    ado::RecordsetPtr records = makeFundRecords();
+    const QList<int> flag{L_XGBZ};
+    ASSERT_TRUE(records->Locate(flag, {1}, false));
+    EXPECT_EQ(records->Value(L_ID), QVariant(1LL));
+
+    records->SetSort(QStringLiteral("L_ID DESC"));
+    ASSERT_TRUE(records->Locate(flag, {1}, false));
+    EXPECT_EQ(records->Value(L_ID), QVariant(7LL));
+
+    records->SetFilter(QStringLiteral("L_ZTBH = 2"));
+    ASSERT_TRUE(records->Locate(flag, {1}, false));
+    EXPECT_EQ(records->Value(L_ID), QVariant(4LL));
+    EXPECT_FALSE(records->Locate({L_ID}, {1}, false)) << "row 1 is filtered out";
+}
+
+TEST(LocateBehaviour, SkipsDeletedRowsAndSeesAppendedOnes) {
+    ado::RecordsetPtr records = makeFundRecords();
+    ado::RecordsetPtr clone = records->Clone();
+    const QList<int> key{L_ZTBH, VC_LLR};
+    ASSERT_TRUE(clone->Locate(key, {1, QStringLiteral("5")}, true)); // builds the shared index
+    EXPECT_EQ(clone->Value(L_ID), QVariant(1LL));
+    clone->Delete();
+
+    ASSERT_TRUE(records->Locate(key, {1, QStringLiteral("5")}, true));
+    EXPECT_EQ(records->Value(L_ID), QVariant(7LL));
+    records->SetAbsolutePosition(3);
+    EXPECT_FALSE(records->Locate({L_ID}, {1}, false));
+    EXPECT_EQ(records->AbsolutePosition(), 3);
+
+    records->AppendRow({8, 4, QVariant(), "000008", "新", 1, 1, "9", 1});
+    ASSERT_TRUE(clone->Locate(key, {4, QStringLiteral("9")}, true));
+    EXPECT_EQ(clone->Value(L_ID), QVariant(8LL));
+}
+
+TEST(LocateBehaviour, RefusesMalformedRequests) {
+    ado::RecordsetPtr records = makeFundRecords();
+    EXPECT_THROW(records->Locate({}, {}, false), ado::Error);
+    EXPECT_THROW(records->Locate({L_ID, L_ZTBH}, {1}, false), ado::Error);
+    EXPECT_THROW(records->Locate({42}, {1}, false), ado::Error);
+}
+
+// Many keys over a larger storage: every row is found by its own key, in both case modes.
+TEST(LocateBehaviour, FindsEveryRowOfALargerSet) {
+    ado::FieldInfo code, seq;
+    code.name = QStringLiteral("code");
+    seq.name = QStringLiteral("seq");
+    seq.type = ado::adInteger;
+    ado::RecordsetPtr records = ado::Recordset::Create({code, seq});
+    for (int i = 0; i < 3000; ++i)
+        records->AppendRow({QStringLiteral("Code-%1").arg(i % 1000), i / 1000});
+    for (int i = 0; i < 3000; i += 7) {
+        const QVariantList key{QStringLiteral("code-%1").arg(i % 1000), i / 1000};
+        ASSERT_FALSE(records->Locate({0, 1}, key, false)) << i;
+        ASSERT_TRUE(records->Locate({0, 1}, key, true)) << i;
+        ASSERT_EQ(records->AbsolutePosition(), i + 1);
+    }
+}
+
+} // namespace
