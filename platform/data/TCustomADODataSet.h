@@ -2,7 +2,8 @@
 // TCustomADODataSet: a data set over an ado::Recordset, and TADODataSet, the component screens
 // place. Installing a record set (SetRecordset) opens the data set on it: field definitions and
 // fields are made from the record set's fields, Filter applies to the record set while Filtered
-// is on, Sort is the record set's sort, Locate uses the record set's indexed look-up for exact
+// is on (switching Filtered, either way, replaces any filter the record set came with), Sort is
+// the record set's sort, Locate uses the record set's indexed look-up for exact
 // keys, and Delete deletes from the record set's storage.
 //
 // Column types become field types as follows:
