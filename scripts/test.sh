@@ -9,13 +9,28 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+passed=0
+failed=0
 run_suite() {
     local build_dir=$1
     shift
     echo "== building $build_dir"
     scripts/build.sh "$build_dir" -DQZ_WERROR=ON "$@"
     echo "== testing $build_dir"
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+    local log="$build_dir/ctest-summary.log"
+    local status=0
+    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600 \
+        | tee "$log" || status=$?
+    local counts
+    counts=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -n "$counts" ]; then
+        local failing total
+        failing=$(echo "$counts" | awk '{print $1}')
+        total=$(echo "$counts" | awk '{print $NF}')
+        failed=$((failed + failing))
+        passed=$((passed + total - failing))
+    fi
+    [ "$status" -eq 0 ] || { echo "tests: $passed passed, $((failed > 0 ? failed : 1)) failed"; exit 1; }
 }
 
 run_suite build
@@ -23,3 +38,5 @@ run_suite build-asan -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF
 
 # The parsers of outside input, each fuzzed briefly in its own clang tree.
 scripts/fuzz.sh
+
+echo "tests: $passed passed, $failed failed"

@@ -1,6 +1,7 @@
 #include "TActionList.h"
 
 #include "TAction.h"
+#include "TApplication.h"
 #include "TComponent.h"
 #include "TImageList.h"
 
@@ -25,6 +26,8 @@ QWidget* ownerWidget(const TActionList* list) {
 TActionList::TActionList(QObject* owner) : QObject(owner) {
     SetOwner(this, owner);
     allLists().append(this);
+    // The application object runs the idle updates; make sure it is there to run them.
+    Application();
 }
 
 TActionList::~TActionList() {

@@ -20,6 +20,7 @@ template <typename Proc> Proc hostProc(const char* library, const char* name) {
 
 TEST(CommonLibrary, FillsDictionariesIndexByIndexFromTheHost) {
     qztest::FakeHost host;
+    host.setHostLibrariesOnDisk(true);
     host.dictionaries.insert(QStringLiteral("用户列表"),
                              {{QStringLiteral("1"), QStringLiteral("张三")},
                               {QStringLiteral("2"), QStringLiteral("李四")}});
@@ -39,6 +40,7 @@ TEST(CommonLibrary, FillsDictionariesIndexByIndexFromTheHost) {
 
 TEST(CommonLibrary, AnswersTheHostsDatabaseDate) {
     qztest::FakeHost host;
+    host.setHostLibrariesOnDisk(true);
     const vcl::TDateTime date = vcl::toDateTime(QDateTime(QDate(2024, 3, 1), QTime(14, 30)));
     host.setDatabaseDate(date);
     const auto databaseDate =

@@ -2,8 +2,10 @@
 
 #include "Dllinterface.h"
 #include "HostProcs.h"
+#include "sys/LibraryLookup.h"
 #include "ui/TStrings.h"
 
+#include <QDir>
 #include <QWidget>
 
 namespace qztest {
@@ -86,9 +88,11 @@ FakeHost::FakeHost() {
     });
     setDictionaryFillAvailable(true);
     setSkinAvailable(true);
+    setHostLibrariesOnDisk(false);
 }
 
 FakeHost::~FakeHost() {
+    setHostLibrariesOnDisk(true);
     m_modalDriver.reset();
     qz::InstallHostServices({});
     qz::ClearLibProcs();
@@ -119,6 +123,11 @@ void FakeHost::setDatabaseDate(std::optional<vcl::TDateTime> date) {
     m_databaseDate = date;
     registerProc(qz::kCommonLibrary, "GetDatabaseDate",
                  date ? reinterpret_cast<void*>(&hostDatabaseDate) : nullptr);
+}
+
+void FakeHost::setHostLibrariesOnDisk(bool available) {
+    vcl::SetHostLibraryFolder(
+        available ? QString() : QDir::temp().filePath(QStringLiteral("qz-no-host-libraries")));
 }
 
 void FakeHost::setDictionaryFillAvailable(bool available) {

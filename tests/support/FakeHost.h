@@ -80,6 +80,10 @@ public:
     void setDictionaryFillAvailable(bool available);
     /// Removes or brings back "qzSkin.dll" SkinDialogForm.
     void setSkinAvailable(bool available);
+    /// Whether the host libraries on disk (libqzCommon.so, libqzSkin.so beside the program) may
+    /// answer besides the registered procedures; off by default, so that a procedure the test
+    /// takes away is really absent.
+    void setHostLibrariesOnDisk(bool available);
     /// Forms handed to SkinDialogForm, with their flags.
     QList<QPair<QWidget*, int>> skinnedForms;
     /// FillDictionaryToItems calls, by dictionary name.
