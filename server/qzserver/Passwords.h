@@ -1,0 +1,25 @@
+#pragma once
+// Operator passwords: stored only as Argon2id hashes in libsodium's string form
+// ("$argon2id$v=19$m=…,t=…,p=1$salt$hash"), which carries its own salt and cost, so a hash made
+// at any cost verifies with the same call.
+
+#include <QString>
+
+namespace qzserver {
+
+enum class PasswordCost {
+    /// libsodium's interactive limits (64 MiB, a fraction of a second): real operators.
+    Interactive,
+    /// libsodium's minimal limits: throwaway databases (tests, screenshots), where the speed of
+    /// seeding and logging in matters and the passwords are public demo values.
+    Minimal,
+};
+
+/// The Argon2id hash of `password`. Throws std::runtime_error when libsodium cannot start or
+/// runs out of memory.
+QString hashPassword(const QString& password, PasswordCost cost = PasswordCost::Interactive);
+
+/// Whether `password` matches `hash`; false for a text that is no Argon2id hash.
+bool verifyPassword(const QString& hash, const QString& password);
+
+} // namespace qzserver

@@ -1,0 +1,139 @@
+#include "qzserver/Session.h"
+
+#include "backend/Transaction.h"
+#include "qzserver/Passwords.h"
+#include "services/Directory.h"
+#include "services/RecordStore.h"
+#include "services/ServiceError.h"
+#include "services/TovrinServices.h"
+
+#include <data/Recordset.h>
+
+namespace qzserver {
+namespace {
+
+QString failureText(const DatabaseError& failure) {
+    switch (failure.kind()) {
+    case DatabaseError::Kind::Busy:
+        return QStringLiteral("数据库正忙，请稍后重试");
+    case DatabaseError::Kind::Conflict:
+        return QStringLiteral("其他操作员同时改动了这条记录，请刷新后重试");
+    case DatabaseError::Kind::Failure:
+        break;
+    }
+    return QString::fromUtf8(failure.what());
+}
+
+} // namespace
+
+Session::Session(Database& database) : m_database(database) {}
+
+std::optional<Operator> Session::login(const QString& login, const QString& password,
+                                       QString* error) {
+    const auto refuse = [error](const QString& reason) -> std::optional<Operator> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+    std::optional<Directory::Login> found;
+    try {
+        Connection& connection = m_database.connection();
+        found = inTransaction(connection, TransactionMode::Read,
+                              [&] { return Directory(connection).findLogin(login); });
+    } catch (const DatabaseError& failure) {
+        return refuse(failureText(failure));
+    }
+    if (!found || !verifyPassword(found->passwordHash, password))
+        return refuse(QStringLiteral("操作员或密码错误"));
+    m_operator = found->who;
+    return m_operator;
+}
+
+int Session::businessMethod(const QString& service, const QString& params, QString& data,
+                            QString& error) {
+    data.clear();
+    error.clear();
+    if (!m_operator) {
+        error = QStringLiteral("尚未登录，不能调用业务方法");
+        return resultRefused;
+    }
+    const ServiceEntry* entry = findService(service);
+    if (!entry) {
+        error = QStringLiteral("未知的业务方法 %1").arg(service.left(64));
+        return resultRefused;
+    }
+
+    Connection& connection = m_database.connection();
+    try {
+        const ServiceOutcome outcome = inTransaction(connection, entry->mode, [&] {
+            Directory directory(connection);
+            RecordStore store(connection);
+            ServiceContext context{connection, directory, store, m_operator->id,
+                                   directory.utcNow()};
+            return entry->run(context, params);
+        });
+        data = outcome.data;
+        return outcome.code;
+    } catch (const ServiceError& refusal) {
+        error = refusal.reason();
+        return resultRefused;
+    } catch (const DatabaseError& failure) {
+        error = failureText(failure);
+        return resultFailed;
+    } catch (const ado::Error& failure) {
+        error = QStringLiteral("服务器无法生成结果：%1").arg(QString::fromUtf8(failure.what()));
+        return resultFailed;
+    }
+}
+
+int Session::formGrant(const QString& window) {
+    if (!m_operator)
+        return 0;
+    try {
+        Connection& connection = m_database.connection();
+        return inTransaction(connection, TransactionMode::Read, [&] {
+            return Directory(connection).formGrant(m_operator->id, window);
+        });
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+}
+
+int Session::bookGrant(int accountSet) {
+    if (!m_operator)
+        return 0;
+    try {
+        Connection& connection = m_database.connection();
+        return inTransaction(connection, TransactionMode::Read, [&] {
+            return Directory(connection).bookGrant(m_operator->id, accountSet).value_or(0);
+        });
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+}
+
+QList<CodeCaption> Session::dictionary(const QString& name) {
+    if (!m_operator)
+        return {};
+    try {
+        Connection& connection = m_database.connection();
+        return inTransaction(connection, TransactionMode::Read, [&] {
+            return Directory(connection).dictionary(m_operator->id, name);
+        });
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
+QDateTime Session::databaseDate() {
+    try {
+        Connection& connection = m_database.connection();
+        const QString now = inTransaction(connection, TransactionMode::Read,
+                                          [&] { return Directory(connection).localNow(); });
+        return QDateTime::fromString(now, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
+} // namespace qzserver
