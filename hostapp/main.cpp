@@ -1,55 +1,120 @@
-// qzhost: the reference host application. It creates the shared settings block its modules
-// read, and opens the performance-fee module from its menu.
+// qzhost: the reference host application. It opens its server side (the demo SQLite database
+// by default), logs the operator in, installs the host services, creates the shared settings
+// block its modules read and opens the performance-fee module from its menu. `qzhost call`
+// runs one business method from the command line; `--screenshot` renders the windows to PNG.
 
+#include "CallCommand.h"
+#include "HostOptions.h"
+#include "HostSession.h"
 #include "HostSettingsBlock.h"
+#include "LoginDialog.h"
 #include "MainForm.h"
 #include "Qzwinutils.h"
+#include "Screenshots.h"
 #include "ui/TApplication.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
-#include <QTimer>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstring>
 #include <exception>
 #include <memory>
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qzhost"));
-    QCommandLineParser options;
-    options.setApplicationDescription(
-        QStringLiteral("The reference host of the performance-fee module."));
-    options.addHelpOption();
-    const QCommandLineOption screenshot(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Render the main window with the module's window to DIR/main.png and exit."),
-        QStringLiteral("DIR"));
-    options.addOption(screenshot);
-    options.process(app);
+namespace {
 
+bool wantsCall(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "call") == 0)
+            return true;
+    return false;
+}
+
+bool wantsHelp(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+}
+
+QString hostIniFile() {
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
+}
+
+int showError(const QString& caption, const QString& text) {
+    qz::qzMsgBox(text, caption, qz::MB_ICONHAND);
+    return 1;
+}
+
+/// Logs in from --user and --password-file when both are given, else through the dialog.
+bool logIn(qzhost::HostSession& host, const qzhost::HostOptions& options) {
+    if (!options.user.isEmpty() && !options.passwordFile.isEmpty()) {
+        QString error;
+        const auto password = qzhost::ReadPasswordFile(options.passwordFile, &error);
+        if (password && host.session().login(options.user, *password, &error))
+            return true;
+        qz::qzMsgBox(error, QStringLiteral("登录"), qz::MB_ICONEXCLAMATION);
+    }
+    qzhost::LoginDialog dialog(host.session(), options.user);
+    return dialog.Execute();
+}
+
+int runWindow(const qzhost::HostOptions& options) {
     std::unique_ptr<qzhost::HostSettingsBlock> settingsBlock;
     try {
         settingsBlock = std::make_unique<qzhost::HostSettingsBlock>(vcl::Application()->Handle());
         settingsBlock->WriteGridColours(qzhost::DefaultGridColours());
     } catch (const std::exception& error) {
-        qz::qzMsgBox(QString::fromLocal8Bit(error.what()), QStringLiteral("共享设置区"),
-                     qz::MB_ICONHAND);
-        return 1;
+        return showError(QStringLiteral("共享设置区"), QString::fromUtf8(error.what()));
     }
+    const QString url =
+        options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
+    if (options.database.isEmpty())
+        QDir().mkpath(QFileInfo(url).path());
+    QString error;
+    std::unique_ptr<qzhost::HostSession> host = qzhost::HostSession::open(url, &error);
+    if (!host)
+        return showError(QStringLiteral("打开数据库"), error);
+    if (!logIn(*host, options))
+        return 0;
+    host->installHostServices(options.reviewMode);
 
     qzhost::MainForm mainForm(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("libqzTOVRIN_PLUS.so")));
     vcl::Application()->SetMainForm(&mainForm);
+    mainForm.setWindowTitle(mainForm.windowTitle() + QStringLiteral(" - ") +
+                            host->session().currentOperator()->name);
     mainForm.show();
     mainForm.OpenPerformanceFeeWindow();
-    if (options.isSet(screenshot)) {
-        // Let the module's posted start-up messages run before the picture is taken.
-        QTimer::singleShot(500, &mainForm, [&] {
-            const QDir folder(options.value(screenshot));
-            const QString file = folder.filePath(QStringLiteral("main.png"));
-            const bool saved = folder.mkpath(QStringLiteral(".")) && mainForm.grab().save(file);
-            QCoreApplication::exit(saved ? 0 : 1);
-        });
-    }
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::unique_ptr<QCoreApplication> app;
+    if (wantsCall(argc, argv))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qzhost"));
+
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (wantsHelp(arguments)) {
+        QTextStream(stdout) << qzhost::HostUsage();
+        return 0;
+    }
+    QString error;
+    const auto options = qzhost::ParseHostOptions(arguments, hostIniFile(), &error);
+    if (!options) {
+        QTextStream(stderr) << "qzhost: " << error << "\n\n" << qzhost::HostUsage();
+        return 2;
+    }
+    switch (options->mode) {
+    case qzhost::HostOptions::Mode::Call:
+        return qzhost::RunCall(*options);
+    case qzhost::HostOptions::Mode::Screenshot:
+        return qzhost::RunScreenshots(*options);
+    case qzhost::HostOptions::Mode::Window:
+        break;
+    }
+    return runWindow(*options);
 }

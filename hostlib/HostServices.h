@@ -40,6 +40,8 @@ struct HostServices {
     std::function<QList<DictionaryEntry>(const QString& name)> dictionary;
     /// The database server's current date and time.
     std::function<vcl::TDateTime()> databaseDate;
+    /// The review mode a module's window starts in (3 off, anything else on), by module name.
+    std::function<int(const QString& module)> reviewMode;
     /// Shows a modal message box; flags and answer as the Windows message box (1 = OK).
     std::function<int(const QString& text, const QString& caption, int flags)> messageBox;
     /// Shows or removes the host's modeless wait notice.

@@ -1,7 +1,8 @@
 #pragma once
 // TFrmTOVRIN_PLUS: the module's main window, which the host shows as a child window of its
 // main form. It tells the record editor, through the published IsVerifyEnabled, whether review
-// is on: the review mode is fixed at 3 ("off") when the window is made.
+// is on: the review mode is 3 ("off") when the window is made, unless the host's services say
+// otherwise.
 
 #include "ui/TForm.h"
 

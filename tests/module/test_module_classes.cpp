@@ -1,5 +1,7 @@
 // The module's window and list frame as its entry points make them.
 
+#include "HostServices.h"
+#include "QtPrinters.h"
 #include "module/qzTOVRIN_PLUS.h"
 #include "records/QzTOVRIN_PLUSFrm.h"
 #include "records/QzTOVRIN_PLUS_List.h"
@@ -33,6 +35,20 @@ TEST(ModuleClasses, TheWindowBelongsToTheApplicationWithReviewOff) {
     EXPECT_EQ(vcl::Owner(window), vcl::Application());
     EXPECT_FALSE(window->IsVerifyEnabled());
     delete window;
+}
+
+TEST(ModuleClasses, TheHostMayStartTheWindowWithReviewOn) {
+    qz::HostServices services;
+    QString askedFor;
+    services.reviewMode = [&](const QString& module) {
+        askedFor = module;
+        return 1;
+    };
+    qz::InstallHostServices(services);
+    std::unique_ptr<QWidget> window(SHOW_TOVRIN_PLUS(u"", 0, nullptr));
+    qz::InstallHostServices({});
+    EXPECT_TRUE(window->property("IsVerifyEnabled").toBool());
+    EXPECT_EQ(askedFor, QStringLiteral("TOVRIN_PLUS"));
 }
 
 } // namespace

@@ -1,0 +1,127 @@
+#include "HostOptions.h"
+
+#include "sys/TIniFile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <algorithm>
+#include <iterator>
+
+namespace qzhost {
+
+namespace {
+
+/// Options that take a value, and where it goes.
+struct ValueOption {
+    const char* name;
+    QString HostOptions::*target;
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--db", &HostOptions::database},
+    {"--user", &HostOptions::user},
+    {"--password-file", &HostOptions::passwordFile},
+    {"--screenshot", &HostOptions::screenshotFolder},
+};
+
+std::optional<int> reviewModeOf(const QString& text) {
+    const QString value = text.trimmed().toLower();
+    if (value == QLatin1String("on") || value == QLatin1String("1"))
+        return kReviewModeOn;
+    if (value == QLatin1String("off") || value == QLatin1String("3"))
+        return kReviewModeOff;
+    return std::nullopt;
+}
+
+std::optional<HostOptions> fail(QString* error, const QString& reason) {
+    if (error)
+        *error = reason;
+    return std::nullopt;
+}
+
+HostOptions fromIni(const QString& iniFile) {
+    const vcl::TIniFile ini(iniFile);
+    HostOptions options;
+    options.database = ini.ReadString(QStringLiteral("Host"), QStringLiteral("Database"), {});
+    options.user = ini.ReadString(QStringLiteral("Host"), QStringLiteral("User"), {});
+    options.reviewMode =
+        reviewModeOf(ini.ReadString(QStringLiteral("TOVRIN_PLUS"), QStringLiteral("ReviewMode"),
+                                    QStringLiteral("off")))
+            .value_or(kReviewModeOff);
+    return options;
+}
+
+} // namespace
+
+std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const QString& iniFile,
+                                            QString* error) {
+    HostOptions options = fromIni(iniFile);
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--review")) {
+            if (i + 1 >= arguments.size())
+                return fail(error, QStringLiteral("--review needs on or off"));
+            const auto mode = reviewModeOf(arguments.at(++i));
+            if (!mode)
+                return fail(
+                    error, QStringLiteral("--review needs on or off, not %1").arg(arguments.at(i)));
+            options.reviewMode = *mode;
+            continue;
+        }
+        if (argument == QLatin1String("--password")) {
+            return fail(error, QStringLiteral("passwords are not taken on the command line; use "
+                                              "--password-file FILE or type it when asked"));
+        }
+        const auto option = std::find_if(
+            std::begin(kValueOptions), std::end(kValueOptions),
+            [&](const ValueOption& known) { return argument == QLatin1String(known.name); });
+        if (option != std::end(kValueOptions)) {
+            if (i + 1 >= arguments.size())
+                return fail(error, QStringLiteral("%1 needs a value").arg(argument));
+            options.*(option->target) = arguments.at(++i);
+            continue;
+        }
+        if (argument.startsWith(u'-'))
+            return fail(error, QStringLiteral("unknown option %1").arg(argument));
+        positional.append(argument);
+    }
+    if (!positional.isEmpty()) {
+        if (positional.first() != QLatin1String("call") || positional.size() != 3)
+            return fail(error, QStringLiteral("expected: call SERVICE 'PARAMS'"));
+        options.mode = HostOptions::Mode::Call;
+        options.service = positional.at(1);
+        options.params = positional.at(2);
+        if (options.user.isEmpty())
+            return fail(error, QStringLiteral("call needs --user"));
+    }
+    if (!options.screenshotFolder.isEmpty()) {
+        if (options.mode == HostOptions::Mode::Call)
+            return fail(error, QStringLiteral("--screenshot and call do not go together"));
+        options.mode = HostOptions::Mode::Screenshot;
+    }
+    return options;
+}
+
+QString HostUsage() {
+    return QStringLiteral(
+        "usage: qzhost [--db URL] [--user LOGIN] [--password-file FILE] [--review on|off]\n"
+        "       qzhost --screenshot DIR [--review on|off]\n"
+        "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL] [--password-file FILE]\n"
+        "\n"
+        "  --db URL            an SQLite file or postgresql://user@host/db (default: the demo\n"
+        "                      database in the user's data folder, made on first start)\n"
+        "  --user LOGIN        the operator; the login dialog asks when it is not given\n"
+        "  --password-file F   read the operator's password from the first line of F\n"
+        "  --review on|off     the module's review mode (default off, or [TOVRIN_PLUS]\n"
+        "                      ReviewMode in qzhost.ini)\n"
+        "  --screenshot DIR    render the windows to PNG files on a throwaway demo database\n"
+        "  call                run one business method as the operator and print its result\n");
+}
+
+QString DefaultDatabasePath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(folder).filePath(QStringLiteral("demo.sqlite"));
+}
+
+} // namespace qzhost

@@ -1,0 +1,49 @@
+#pragma once
+// HostOptions: what the reference host is asked to do, from its command line and its own ini
+// file (the executable's path with ".ini"): which database, which operator, the module's
+// review mode, and whether to run one business method, take screenshots or start normally.
+//
+// Passwords never come from the command line itself: from a file (--password-file), or typed
+// at a prompt or in the login dialog.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qzhost {
+
+struct HostOptions {
+    enum class Mode { Window, Call, Screenshot };
+
+    Mode mode = Mode::Window;
+    /// An SQLite file path or a postgresql:// URL; empty = the demo database in the user's
+    /// data folder.
+    QString database;
+    QString user;
+    QString passwordFile;
+    /// The module's review mode: 3 off (the module as built), anything else on.
+    int reviewMode = 3;
+    /// For Mode::Call.
+    QString service;
+    QString params;
+    /// For Mode::Screenshot.
+    QString screenshotFolder;
+};
+
+/// The review mode that means "off".
+inline constexpr int kReviewModeOff = 3;
+/// The review mode "on" sets.
+inline constexpr int kReviewModeOn = 1;
+
+/// Reads `arguments` (without the program name) over the ini file `iniFile`. Answers nothing,
+/// with the reason in `error`, for a command line that cannot be followed.
+std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const QString& iniFile,
+                                            QString* error);
+
+/// The usage text printed for a wrong command line and for --help.
+QString HostUsage();
+
+/// The demo database used when none is given: demo.sqlite in the user's data folder.
+QString DefaultDatabasePath();
+
+} // namespace qzhost

@@ -1,0 +1,77 @@
+#include "HostSession.h"
+
+#include "HostServices.h"
+#include "qzserver/DemoSeed.h"
+
+#include <QFile>
+
+namespace qzhost {
+
+std::unique_ptr<HostSession> HostSession::open(const QString& url, QString* error) {
+    std::unique_ptr<qzserver::Database> database = qzserver::Database::open(url, error);
+    if (!database)
+        return nullptr;
+    try {
+        if (database->isEmpty() && !qzserver::loadSeed(*database, qzserver::demoSeedPath(),
+                                                       qzserver::PasswordCost::Interactive, error))
+            return nullptr;
+    } catch (const std::exception& failure) {
+        if (error)
+            *error = QString::fromUtf8(failure.what());
+        return nullptr;
+    }
+    return std::unique_ptr<HostSession>(new HostSession(std::move(database)));
+}
+
+HostSession::HostSession(std::unique_ptr<qzserver::Database> database)
+    : m_database(std::move(database)), m_session(*m_database) {}
+
+HostSession::~HostSession() {
+    qz::InstallHostServices({});
+}
+
+void HostSession::installHostServices(int reviewMode) {
+    qz::HostServices services;
+    services.businessMethod = [this](const QString& service, const QString& params, QString& data,
+                                     QString& error) {
+        return m_session.businessMethod(service, params, data, error);
+    };
+    services.currentUserID = [this] {
+        return m_session.currentUserID();
+    };
+    services.formGrant = [this](const QWidget*) {
+        return m_session.formGrant();
+    };
+    services.bookGrant = [this](int accountSet) {
+        return m_session.bookGrant(accountSet);
+    };
+    services.dictionary = [this](const QString& name) {
+        QList<qz::DictionaryEntry> entries;
+        for (const qzserver::CodeCaption& entry : m_session.dictionary(name))
+            entries.append({entry.code, entry.caption});
+        return entries;
+    };
+    services.databaseDate = [this] {
+        const QDateTime now = m_session.databaseDate();
+        return now.isValid() ? vcl::toDateTime(now) : vcl::Now();
+    };
+    services.reviewMode = [reviewMode](const QString&) {
+        return reviewMode;
+    };
+    qz::InstallHostServices(std::move(services));
+}
+
+std::optional<QString> ReadPasswordFile(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    QString line = QString::fromUtf8(file.readLine(4096));
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace qzhost

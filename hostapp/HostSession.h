@@ -1,0 +1,41 @@
+#pragma once
+// HostSession: the host's connection to its server side: the database, the logged-in
+// operator's session, and the host services that hand both to the host library and so to
+// every module.
+
+#include "qzserver/Database.h"
+#include "qzserver/Session.h"
+
+#include <QString>
+#include <memory>
+
+namespace qzhost {
+
+class HostSession {
+public:
+    /// Opens the database at `url`; a new, empty store gets the demo seed. Answers null, with
+    /// the reason in `error`, when the store cannot be opened or seeded.
+    static std::unique_ptr<HostSession> open(const QString& url, QString* error);
+    /// Takes the host services away again.
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    qzserver::Session& session() { return m_session; }
+
+    /// Installs the host services over this session: business methods, operator, rights,
+    /// dictionaries, database date and the module's review mode.
+    void installHostServices(int reviewMode);
+
+private:
+    explicit HostSession(std::unique_ptr<qzserver::Database> database);
+
+    std::unique_ptr<qzserver::Database> m_database;
+    qzserver::Session m_session;
+};
+
+/// The first line of a password file, without its line end. Answers nothing, with the reason
+/// in `error`, when the file cannot be read.
+std::optional<QString> ReadPasswordFile(const QString& path, QString* error);
+
+} // namespace qzhost

@@ -1,0 +1,138 @@
+// The host's command line and ini file: which database, operator, review mode and mode of
+// running; passwords never on the command line.
+
+#include "HostOptions.h"
+#include "ParamName.h"
+#include "QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qzhost::HostOptions;
+
+struct OptionsCase {
+    const char* name;
+    QStringList arguments;
+    QByteArray ini;
+    bool accepted;
+    HostOptions::Mode mode;
+    QString database;
+    QString user;
+    int reviewMode;
+};
+
+class HostOptionsRead : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(HostOptionsRead, FromTheCommandLineOverTheIniFile) {
+    const OptionsCase& row = GetParam();
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("qzhost.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(row.ini);
+    file.close();
+    QString error;
+    const auto options = qzhost::ParseHostOptions(row.arguments, ini, &error);
+    ASSERT_EQ(options.has_value(), row.accepted) << error.toStdString();
+    if (!options) {
+        EXPECT_FALSE(error.isEmpty());
+        return;
+    }
+    EXPECT_EQ(options->mode, row.mode);
+    EXPECT_EQ(options->database, row.database);
+    EXPECT_EQ(options->user, row.user);
+    EXPECT_EQ(options->reviewMode, row.reviewMode);
+}
+
+const QByteArray kIni =
+    "[Host]\nDatabase=/srv/shared.sqlite\nUser=lisi\n[TOVRIN_PLUS]\nReviewMode=on\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, HostOptionsRead,
+    testing::Values(
+        OptionsCase{"NothingGivenIsTheDemoWindowWithReviewOff",
+                    {},
+                    {},
+                    true,
+                    HostOptions::Mode::Window,
+                    {},
+                    {},
+                    3},
+        OptionsCase{"TheIniFileGivesDefaults",
+                    {},
+                    kIni,
+                    true,
+                    HostOptions::Mode::Window,
+                    QStringLiteral("/srv/shared.sqlite"),
+                    QStringLiteral("lisi"),
+                    1},
+        OptionsCase{"TheCommandLineWins",
+                    {QStringLiteral("--db"), QStringLiteral("postgresql://qz@db/qz"),
+                     QStringLiteral("--review"), QStringLiteral("off")},
+                    kIni,
+                    true,
+                    HostOptions::Mode::Window,
+                    QStringLiteral("postgresql://qz@db/qz"),
+                    QStringLiteral("lisi"),
+                    3},
+        OptionsCase{"Call",
+                    {QStringLiteral("call"), QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                     QStringLiteral("<param/>"), QStringLiteral("--user"),
+                     QStringLiteral("wangwu")},
+                    {},
+                    true,
+                    HostOptions::Mode::Call,
+                    {},
+                    QStringLiteral("wangwu"),
+                    3},
+        OptionsCase{"Screenshot",
+                    {QStringLiteral("--screenshot"), QStringLiteral("/tmp/shots")},
+                    {},
+                    true,
+                    HostOptions::Mode::Screenshot,
+                    {},
+                    {},
+                    3},
+        OptionsCase{"NoPasswordOnTheCommandLine",
+                    {QStringLiteral("--user"), QStringLiteral("lisi"), QStringLiteral("--password"),
+                     QStringLiteral("secret")},
+                    {},
+                    false,
+                    {},
+                    {},
+                    {},
+                    0},
+        OptionsCase{"CallWithoutAnOperator",
+                    {QStringLiteral("call"), QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                     QStringLiteral("<param/>")},
+                    {},
+                    false,
+                    {},
+                    {},
+                    {},
+                    0},
+        OptionsCase{"CallWithoutItsParameters",
+                    {QStringLiteral("call"), QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                     QStringLiteral("--user"), QStringLiteral("lisi")},
+                    {},
+                    false,
+                    {},
+                    {},
+                    {},
+                    0},
+        OptionsCase{"AValueMissing", {QStringLiteral("--db")}, {}, false, {}, {}, {}, 0},
+        OptionsCase{"AReviewModeThatIsNeither",
+                    {QStringLiteral("--review"), QStringLiteral("maybe")},
+                    {},
+                    false,
+                    {},
+                    {},
+                    {},
+                    0},
+        OptionsCase{"AnUnknownOption", {QStringLiteral("--bogus")}, {}, false, {}, {}, {}, 0}),
+    qztest::ParamName());
+
+} // namespace

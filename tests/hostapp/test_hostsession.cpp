@@ -1,0 +1,151 @@
+// The host's session over a real demo database: the login dialog as an operator uses it, the
+// host services it installs for the module, and `qzhost call` as a script runs it.
+
+#include "HostServices.h"
+#include "HostSession.h"
+#include "LoginDialog.h"
+#include "QtPrinters.h"
+#include "ui/ModalDriver.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DemoDatabase : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        QString error;
+        m_host = qzhost::HostSession::open(path(QStringLiteral("demo.sqlite")), &error);
+        ASSERT_TRUE(m_host) << error.toStdString();
+    }
+    void TearDown() override { m_host.reset(); }
+
+    QString path(const QString& name) const { return m_folder.filePath(name); }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<qzhost::HostSession> m_host;
+};
+
+/// Types into the login dialog and presses its OK button, as an operator does.
+void typeAndLogIn(QWidget* dialog, const QString& user, const QString& password) {
+    auto* userEdit = dialog->findChild<QLineEdit*>(QStringLiteral("edtUser"));
+    auto* passwordEdit = dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"));
+    userEdit->clear();
+    QTest::keyClicks(userEdit, user);
+    QTest::keyClicks(passwordEdit, password);
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+}
+
+TEST_F(DemoDatabase, TheLoginDialogStaysOpenOnAWrongPasswordUntilTheRightOne) {
+    QString shownError;
+    vcl::ScopedModalDriver driver([&](QWidget* dialog) {
+        typeAndLogIn(dialog, QStringLiteral("lisi"), QStringLiteral("wrong"));
+        shownError = dialog->findChild<QLabel*>(QStringLiteral("lblMessage"))->text();
+        EXPECT_NE(static_cast<QDialog*>(dialog)->result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"))->text().isEmpty());
+        typeAndLogIn(dialog, QStringLiteral("lisi"), QStringLiteral("lisi-demo"));
+        return static_cast<QDialog*>(dialog)->result();
+    });
+    qzhost::LoginDialog dialog(m_host->session(), {});
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_FALSE(shownError.isEmpty());
+    EXPECT_EQ(m_host->session().currentOperator()->login, QStringLiteral("lisi"));
+}
+
+TEST_F(DemoDatabase, CancellingTheLoginLeavesNobodyLoggedIn) {
+    vcl::ScopedModalDriver driver([](QWidget* dialog) {
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        return 0;
+    });
+    qzhost::LoginDialog dialog(m_host->session(), QStringLiteral("lisi"));
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_FALSE(m_host->session().isLoggedIn());
+}
+
+TEST_F(DemoDatabase, TheHostServicesAnswerForTheLoggedInOperator) {
+    ASSERT_TRUE(
+        m_host->session().login(QStringLiteral("zhangsan"), QStringLiteral("zhangsan-demo")));
+    m_host->installHostServices(1);
+    const qz::HostServices& services = qz::InstalledHostServices();
+    EXPECT_EQ(services.currentUserID(), m_host->session().currentUserID());
+    EXPECT_EQ(services.reviewMode(QStringLiteral("TOVRIN_PLUS")), 1);
+    EXPECT_FALSE(services.dictionary(QStringLiteral("用户账套")).isEmpty());
+    EXPECT_EQ(services.bookGrant(1), 3); // the seed gives zhangsan edit and delete there
+    QString data;
+    QString error;
+    EXPECT_GE(services.businessMethod(QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                                      QStringLiteral("<param FundID=\"2\" Verify=\"0\"/>"), data,
+                                      error),
+              0)
+        << error.toStdString();
+    EXPECT_TRUE(data.contains(QStringLiteral("rs:data")));
+}
+
+struct CallRun {
+    int status;
+    QString out;
+    QString err;
+};
+
+class HostCall : public DemoDatabase {
+protected:
+    CallRun call(const QString& service, const QString& params, const QByteArray& password) {
+        QFile file(path(QStringLiteral("password")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(password + '\n');
+        file.close();
+        QProcess process;
+        process.start(QStringLiteral("./qzhost"),
+                      {QStringLiteral("call"), service, params, QStringLiteral("--db"),
+                       path(QStringLiteral("demo.sqlite")), QStringLiteral("--user"),
+                       QStringLiteral("lisi"), QStringLiteral("--password-file"),
+                       path(QStringLiteral("password"))});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+};
+
+TEST_F(HostCall, PrintsTheResultOfOneBusinessMethod) {
+    const CallRun run = call(QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                             QStringLiteral("<param FundID=\"2\" Verify=\"0\"/>"), "lisi-demo");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("result 0\n<xml")));
+}
+
+TEST_F(HostCall, ARefusedRequestPrintsItsReasonWithStatusOne) {
+    const CallRun run = call(QStringLiteral("QZTOVRIN_PLUS_DEL"),
+                             QStringLiteral("<Params Verify=\"0\" ItemID=\"abc\"/>"), "lisi-demo");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ItemID"))) << run.err.toStdString();
+}
+
+TEST_F(HostCall, AWrongPasswordIsStatusTwoAndRunsNothing) {
+    const CallRun run = call(QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                             QStringLiteral("<param FundID=\"2\" Verify=\"0\"/>"), "wrong");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(run.err.contains(QStringLiteral("wrong")));
+}
+
+TEST(HostScreenshot, WritesThePictureOfTheMainWindow) {
+    QTemporaryDir folder;
+    QProcess process;
+    process.start(QStringLiteral("./qzhost"), {QStringLiteral("--screenshot"), folder.path()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QImage picture(folder.filePath(QStringLiteral("main.png")));
+    EXPECT_GT(picture.width(), 400);
+}
+
+} // namespace
