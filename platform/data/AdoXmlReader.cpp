@@ -6,6 +6,9 @@
 #include "data/RecordsetView.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <iterator>
 #include <limits>
 #include <pugixml.hpp>
@@ -18,7 +21,6 @@ namespace ado {
 
 namespace {
 
-using detail::Cell;
 using detail::RecordStorage;
 using detail::ValueKind;
 
@@ -35,13 +37,10 @@ QString quoted(std::string_view text) {
     return QLatin1Char('\'') + shown + QLatin1Char('\'');
 }
 
-// Characters that no XML document holds, and U+FFFD, which decoding puts where bytes were not
-// UTF-8: refused before parsing, so that a damaged text never becomes plausible data. (A
-// character reference such as &#xFFFD; is a deliberate character and passes.)
-void checkCharacters(const QString& xml) {
-    const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
-    const qsizetype size = xml.size();
-    for (qsizetype i = 0; i < size; ++i) {
+// Refuses the first character in text[start, end) that XML does not allow, or U+FFFD; a
+// surrogate pair may reach one past `end`.
+void checkBlock(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
+    for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i];
         if (c >= 0x20 && c < 0xD800)
             continue;
@@ -52,6 +51,8 @@ void checkCharacters(const QString& xml) {
             ++i;
             continue;
         }
+        if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)
+            continue; // the second half of a pair that began in the previous block
         if (c > 0xDFFF && c != 0xFFFD && c != 0xFFFE && c != 0xFFFF)
             continue;
         if (c == 0xFFFD)
@@ -63,6 +64,51 @@ void checkCharacters(const QString& xml) {
                    .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
                    .arg(i + 1));
     }
+}
+
+// Characters that no XML document holds, and U+FFFD, which decoding puts where bytes were not
+// UTF-8: refused before parsing, so that a damaged text never becomes plausible data. (A
+// character reference such as &#xFFFD; is a deliberate character and passes.)
+// Whether text[start, start + 64) may hold a character that checkBlock refuses: one below
+// U+0020 other than tab and line breaks, or one from U+D800 up.
+bool mayBeDoubtful(const char16_t* text, qsizetype start) {
+#if defined(__SSE2__)
+    const __m128i allowedLow = _mm_set1_epi16(0x1F);
+    const __m128i lastPlain = _mm_set1_epi16(short(0xD7FF));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i doubtful = zero;
+    for (qsizetype i = start; i < start + 64; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(c, allowedLow), zero);
+        const __m128i whitespace =
+            _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0x9)),
+                         _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0xA)),
+                                      _mm_cmpeq_epi16(c, _mm_set1_epi16(0xD))));
+        const __m128i high = _mm_subs_epu16(c, lastPlain); // non-zero from U+D800 up
+        doubtful = _mm_or_si128(doubtful, _mm_andnot_si128(whitespace, control));
+        doubtful = _mm_or_si128(doubtful, high);
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(doubtful, zero)) != 0xFFFF;
+#else
+    unsigned doubtful = 0;
+    for (qsizetype i = start; i < start + 64; ++i) {
+        const unsigned c = text[i];
+        doubtful |= unsigned(c - 0x20u >= 0xD800u - 0x20u) & unsigned(c != 0x9u) &
+                    unsigned(c != 0xAu) & unsigned(c != 0xDu);
+    }
+    return doubtful != 0;
+#endif
+}
+
+void checkCharacters(const QString& xml) {
+    const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
+    const qsizetype size = xml.size();
+    qsizetype start = 0;
+    for (; start + 64 <= size; start += 64) {
+        if (mayBeDoubtful(text, start))
+            checkBlock(text, size, start, start + 64);
+    }
+    checkBlock(text, size, start, size);
 }
 
 // Prefix-to-URI bindings in scope while walking down the document.
@@ -357,10 +403,15 @@ private:
             m_columnByName.emplace(m_xmlNames[i], int(i));
         m_seenInRow.assign(m_xmlNames.size(), -1);
 
+        // All rows are made at once, Null, and then filled in.
         int rows = 0;
-        for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling())
-            rows += isRow(child) ? 1 : int(std::distance(child.begin(), child.end()));
-        storage.reserveRows(rows);
+        for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
+            if (isRow(child))
+                ++rows;
+            else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "insert"))
+                rows += int(std::distance(child.begin(), child.end()));
+        }
+        m_nextRow = storage.appendNullRows(rows);
 
         for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
             if (isRow(child)) {
@@ -384,28 +435,38 @@ private:
         }
     }
 
-    int columnOf(std::string_view name, size_t place) {
-        if (place < m_hints.size() && m_hints[place].first == name)
-            return m_hints[place].second;
-        const auto found = m_columnByName.find(name);
+    // Whether the attribute name `name` (zero-terminated) is `known`.
+    static bool sameName(const char* name, std::string_view known) {
+        for (size_t i = 0; i < known.size(); ++i) {
+            if (name[i] != known[i])
+                return false; // also where `name` ends first: its 0 differs
+        }
+        return name[known.size()] == 0;
+    }
+
+    int columnOf(const char* name, size_t place) {
+        if (place < m_hints.size() && m_hints[place] >= 0 &&
+            sameName(name, m_xmlNames[size_t(m_hints[place])]))
+            return m_hints[place];
+        const auto found = m_columnByName.find(std::string_view(name));
         const int column = found == m_columnByName.end() ? -1 : found->second;
         if (column >= 0) {
             if (place >= m_hints.size())
-                m_hints.resize(place + 1, {std::string_view(), -1});
-            m_hints[place] = {m_xmlNames[size_t(column)], column};
+                m_hints.resize(place + 1, -1);
+            m_hints[place] = column;
         }
         return column;
     }
 
     void readRow(pugi::xml_node node, RecordStorage& storage) {
+        const int row = m_nextRow++;
         if (node.first_child())
             refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
                                   "attributes only.")
-                       .arg(storage.rowCount() + 1));
-        const int row = storage.appendNullRow();
+                       .arg(row + 1));
         size_t place = 0;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++place) {
-            const std::string_view name = a.name();
+            const char* name = a.name();
             const int column = columnOf(name, place);
             if (column < 0)
                 refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
@@ -418,69 +479,87 @@ private:
                            .arg(quoted(name)));
             m_seenInRow[size_t(column)] = row;
             const char* value = a.value();
-            Cell cell;
-            if (!convert(storage, column, std::string_view(value, std::strlen(value)), cell))
+            const std::string_view text(value, std::strlen(value));
+            detail::Column& target = storage.writableColumn(column);
+            if (!store(target, storage.fields()[column].type, row, text))
                 refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
                                       "(%4).")
                            .arg(row + 1)
-                           .arg(quoted(name), quoted(value), m_why));
-            storage.setValue(column, row, std::move(cell));
+                           .arg(quoted(name), quoted(text), expectation(target.kind)));
         }
     }
 
-    bool convert(const RecordStorage& storage, int column, std::string_view text, Cell& cell) {
-        const ValueKind kind = storage.column(column).kind;
-        const DataTypeEnum type = storage.fields()[column].type;
-        if (kind == ValueKind::Text) {
-            cell.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
-            cell.null = false;
-            m_why = QStringLiteral("a GUID");
-            return type != adGUID || detail::isGuidText(cell.text);
+    static QString expectation(ValueKind kind) {
+        switch (kind) {
+        case ValueKind::Integer:
+            return QStringLiteral("a whole number in range");
+        case ValueKind::Real:
+            return QStringLiteral("a number");
+        case ValueKind::Boolean:
+            return QStringLiteral("true or false");
+        case ValueKind::DateTime:
+            return QStringLiteral("a date and time");
+        case ValueKind::Date:
+            return QStringLiteral("a date");
+        case ValueKind::Time:
+            return QStringLiteral("a time of day");
+        case ValueKind::Binary:
+            return QStringLiteral("hexadecimal bytes");
+        case ValueKind::Text:
+            break;
         }
-        if (kind == ValueKind::Binary) {
-            m_why = QStringLiteral("hexadecimal bytes");
-            cell.null = !detail::parseHex(text, cell.binary);
-            return !cell.null;
+        return QStringLiteral("a GUID");
+    }
+
+    // Writes the value of `text` into row `row` of `column`; false when it is none.
+    static bool store(detail::Column& column, DataTypeEnum type, int row, std::string_view text) {
+        const size_t r = size_t(row);
+        switch (column.kind) {
+        case ValueKind::Text:
+            column.texts[r] = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            column.nulls[r] = 0;
+            return type != adGUID || detail::isGuidText(column.texts[r]);
+        case ValueKind::Binary:
+            column.nulls[r] = 0;
+            return detail::parseHex(text, column.binaries[r]);
+        default:
+            break;
         }
         if (detail::isBlank(text))
-            return true; // no number, date or Boolean is blank: Null
+            return true; // no number, date or Boolean is blank: the row stays Null
         bool ok = false;
-        switch (kind) {
+        qint64 integer = 0;
+        switch (column.kind) {
         case ValueKind::Integer: {
             const detail::IntegerRange range = detail::integerRange(type);
-            ok = detail::parseInteger(text, cell.integer) && cell.integer >= range.min &&
-                 cell.integer <= range.max;
-            m_why = QStringLiteral("a whole number in range");
+            ok =
+                detail::parseInteger(text, integer) && integer >= range.min && integer <= range.max;
             break;
         }
         case ValueKind::Real:
-            ok = detail::parseReal(text, cell.real);
-            m_why = QStringLiteral("a number");
+            ok = detail::parseReal(text, column.reals[r]);
             break;
         case ValueKind::Boolean: {
             bool value = false;
             ok = detail::parseBoolean(text, value);
-            cell.integer = value ? 1 : 0;
-            m_why = QStringLiteral("true or false");
+            integer = value ? 1 : 0;
             break;
         }
         case ValueKind::DateTime:
-            ok = detail::parseDateTime(text, cell.integer);
-            m_why = QStringLiteral("a date and time");
+            ok = detail::parseDateTime(text, integer);
             break;
         case ValueKind::Date:
-            ok = detail::parseDate(text, cell.integer);
-            m_why = QStringLiteral("a date");
+            ok = detail::parseDate(text, integer);
             break;
         case ValueKind::Time:
-            ok = detail::parseTime(text, cell.integer);
-            m_why = QStringLiteral("a time of day");
+            ok = detail::parseTime(text, integer);
             break;
-        case ValueKind::Binary:
-        case ValueKind::Text:
+        default:
             break;
         }
-        cell.null = !ok;
+        if (ok && column.kind != ValueKind::Real)
+            column.integers[r] = integer;
+        column.nulls[r] = ok ? 0 : 1;
         return ok;
     }
 
@@ -491,9 +570,9 @@ private:
     std::unordered_map<std::string_view, int> m_columnByName;
     // Rows mostly list their attributes in one order: the column seen at each place last time
     // is tried first.
-    std::vector<std::pair<std::string_view, int>> m_hints;
+    std::vector<int> m_hints;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
-    QString m_why;
+    int m_nextRow = 0;
 };
 
 } // namespace

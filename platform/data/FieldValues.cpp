@@ -175,7 +175,13 @@ Source sourceOf(const QVariant& value) {
 bool toInteger(const QVariant& value, Source source, qint64& out, QString& why) {
     switch (source) {
     case Source::Signed:
-        out = value.toLongLong();
+        // The usual key types without a conversion call.
+        if (value.metaType().id() == QMetaType::Int)
+            out = *static_cast<const int*>(value.constData());
+        else if (value.metaType().id() == QMetaType::LongLong)
+            out = *static_cast<const qlonglong*>(value.constData());
+        else
+            out = value.toLongLong();
         return true;
     case Source::Unsigned: {
         const qulonglong u = value.toULongLong();

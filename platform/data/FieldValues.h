@@ -33,10 +33,6 @@ constexpr qint64 msPerDay = 86'400'000;
 /// The kind that holds values of `type`; nothing for adEmpty and for numbers that are no
 /// DataTypeEnum value.
 std::optional<ValueKind> kindOfType(int type);
-/// True for the kinds that compare as numbers by value.
-inline bool isNumeric(ValueKind kind) {
-    return kind == ValueKind::Integer || kind == ValueKind::Real || kind == ValueKind::Boolean;
-}
 /// The smallest and largest value an integer type holds (adUnsignedBigInt stops at the
 /// largest qint64).
 struct IntegerRange {

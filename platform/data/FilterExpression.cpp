@@ -528,18 +528,11 @@ private:
 };
 
 QString describe(const Token& token) {
-    switch (token.type) {
-    case TokenType::End:
+    if (token.type == TokenType::End)
         return QStringLiteral("the end of the filter");
-    case TokenType::Text:
-        return QStringLiteral("'%1'").arg(token.text);
-    case TokenType::Date:
+    if (token.type == TokenType::Date)
         return QStringLiteral("#%1#").arg(token.text);
-    case TokenType::Name:
-        return QStringLiteral("'%1'").arg(token.text);
-    default:
-        return QStringLiteral("'%1'").arg(token.text);
-    }
+    return QStringLiteral("'%1'").arg(token.text);
 }
 
 // ---- Parser ----

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace ado::detail {
 
@@ -141,55 +142,113 @@ bool storedEqual(const Column& column, int a, int b, bool caseInsensitive) {
     }
 }
 
+bool holdsSixtyFourBits(ValueKind kind) {
+    return kind != ValueKind::Text && kind != ValueKind::Binary;
+}
+
 } // namespace
 
 KeyIndex::KeyIndex(const RecordStorage& storage, QList<int> fields, bool caseInsensitive)
     : m_fields(std::move(fields)), m_caseInsensitive(caseInsensitive) {
+    m_exact = m_fields.size() == 1 && holdsSixtyFourBits(storage.column(m_fields[0]).kind);
     const std::vector<int> rows = storage.liveRows();
+    m_next.assign(size_t(storage.rowCount()), -1);
+    const Column* exactColumn = m_exact ? &storage.column(m_fields[0]) : nullptr;
+    if (exactColumn && exactColumn->kind != ValueKind::Real && buildDense(*exactColumn, rows))
+        return;
+
     // At most half full, so that probes stay short.
     const size_t capacity = std::bit_ceil(std::max<size_t>(16, rows.size() * 2));
     m_slots.resize(capacity);
     m_mask = capacity - 1;
-    m_next.assign(size_t(storage.rowCount()), -1);
 
-    for (const int row : rows) {
-        const quint64 hash = rowHash(storage, row);
-        for (size_t at = spread(hash) & m_mask;; at = (at + 1) & m_mask) {
+    // Rows go in from the last to the first and each is put at the head of its chain, so that
+    // chains ascend.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int row = *it;
+        if (exactColumn && exactColumn->isNull(row)) {
+            m_next[size_t(row)] = m_nullHead;
+            m_nullHead = row;
+            continue;
+        }
+        const quint64 key = rowKey(storage, row);
+        for (size_t at = spread(key) & m_mask;; at = (at + 1) & m_mask) {
             Slot& slot = m_slots[at];
             if (slot.head < 0) {
-                slot = Slot{hash, row, row};
+                slot = Slot{key, row};
                 break;
             }
-            if (slot.hash == hash && rowsEqual(storage, slot.head, row)) {
-                m_next[size_t(slot.tail)] = row;
-                slot.tail = row;
+            if (slot.key == key && (m_exact || rowsEqual(storage, slot.head, row))) {
+                m_next[size_t(row)] = slot.head;
+                slot.head = row;
                 break;
             }
         }
     }
 }
 
-int KeyIndex::find(const RecordStorage& storage, const std::vector<Cell>& key) const {
-    quint64 hash = 0;
-    for (qsizetype i = 0; i < m_fields.size(); ++i)
-        hash = combine(
-            hash, cellHash(storage.column(m_fields[i]).kind, key[size_t(i)], m_caseInsensitive));
-    for (size_t at = spread(hash) & m_mask;; at = (at + 1) & m_mask) {
+bool KeyIndex::buildDense(const Column& column, const std::vector<int>& rows) {
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    size_t values = 0;
+    for (const int row : rows) {
+        if (column.isNull(row))
+            continue;
+        low = std::min(low, column.integers[size_t(row)]);
+        high = std::max(high, column.integers[size_t(row)]);
+        ++values;
+    }
+    // Dense: the values span little more than their number (record keys usually do).
+    if (values == 0 || quint64(high) - quint64(low) > 2 * values + 1024)
+        return false;
+    m_denseLow = low;
+    m_dense.assign(size_t(quint64(high) - quint64(low)) + 1, -1);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int row = *it;
+        int& head =
+            column.isNull(row) ? m_nullHead : m_dense[size_t(column.integers[size_t(row)] - low)];
+        m_next[size_t(row)] = head;
+        head = row;
+    }
+    return true;
+}
+
+int KeyIndex::find(const RecordStorage& storage, const Cell* key) const {
+    quint64 wanted = 0;
+    if (m_exact) {
+        if (key[0].null)
+            return m_nullHead;
+        if (!m_dense.empty()) {
+            const quint64 offset = quint64(key[0].integer) - quint64(m_denseLow);
+            return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
+        }
+        const ValueKind kind = storage.column(m_fields[0]).kind;
+        wanted = kind == ValueKind::Real ? realHash(key[0].real) : quint64(key[0].integer);
+    } else {
+        for (qsizetype i = 0; i < m_fields.size(); ++i)
+            wanted = combine(wanted,
+                             cellHash(storage.column(m_fields[i]).kind, key[i], m_caseInsensitive));
+    }
+    for (size_t at = spread(wanted) & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
         if (slot.head < 0)
             return -1;
-        if (slot.hash != hash)
+        if (slot.key != wanted)
             continue;
+        if (m_exact)
+            return slot.head;
         bool equal = true;
         for (qsizetype i = 0; i < m_fields.size() && equal; ++i)
-            equal = storedEqualsCell(storage.column(m_fields[i]), slot.head, key[size_t(i)],
-                                     m_caseInsensitive);
+            equal =
+                storedEqualsCell(storage.column(m_fields[i]), slot.head, key[i], m_caseInsensitive);
         if (equal)
             return slot.head;
     }
 }
 
-quint64 KeyIndex::rowHash(const RecordStorage& storage, int row) const {
+quint64 KeyIndex::rowKey(const RecordStorage& storage, int row) const {
+    if (m_exact)
+        return storedHash(storage.column(m_fields[0]), row, m_caseInsensitive);
     quint64 hash = 0;
     for (const int field : m_fields)
         hash = combine(hash, storedHash(storage.column(field), row, m_caseInsensitive));

@@ -6,6 +6,11 @@
 // Numbers, dates and Booleans hash and compare by value, Null equals Null; text compares
 // exactly, or, with the case option, after simple case folding of each character (hash and
 // equality fold the same way, so they always agree).
+//
+// An index over one field whose values are held in 64 bits (numbers, dates, Booleans) keeps the
+// value itself in its slots, so that a look-up touches the slot and nothing else; when those
+// values are integers spanning little more than their number (record keys), it is a plain
+// array by value. Other indexes keep a hash and compare the candidate row's values.
 
 #include "data/FieldValues.h"
 
@@ -15,6 +20,7 @@
 namespace ado::detail {
 
 class RecordStorage;
+struct Column;
 
 class KeyIndex {
 public:
@@ -25,22 +31,28 @@ public:
 
     /// The lowest row whose key equals `key` (one cell per field, converted to the fields'
     /// kinds); -1 when there is none. The rows may since have been deleted.
-    int find(const RecordStorage& storage, const std::vector<Cell>& key) const;
+    int find(const RecordStorage& storage, const Cell* key) const;
     /// The next row with the same key as `row`, ascending; -1 after the last.
     int next(int row) const { return m_next[size_t(row)]; }
 
 private:
     struct Slot {
-        quint64 hash = 0;
-        int head = -1; // -1: empty
-        int tail = -1;
+        quint64 key = 0; // the value itself (exact index) or the hash of the values
+        int head = -1;   // the lowest row of the chain; -1: empty slot
     };
 
-    quint64 rowHash(const RecordStorage& storage, int row) const;
+    /// One integer-held field whose values are dense: heads by value, no hashing. False (and
+    /// nothing built) when the values are too sparse for that.
+    bool buildDense(const Column& column, const std::vector<int>& rows);
+    quint64 rowKey(const RecordStorage& storage, int row) const;
     bool rowsEqual(const RecordStorage& storage, int a, int b) const;
 
     QList<int> m_fields;
     bool m_caseInsensitive;
+    bool m_exact = false;
+    int m_nullHead = -1;      // exact index: the rows whose value is Null
+    std::vector<int> m_dense; // dense index: the head of each value's chain, from m_denseLow
+    qint64 m_denseLow = 0;
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     std::vector<int> m_next;

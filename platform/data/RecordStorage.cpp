@@ -46,8 +46,14 @@ QVariant Column::value(int row) const {
         return QVariant(texts[r]);
     case ValueKind::Binary:
         return QVariant(binaries[r]);
-    case ValueKind::DateTime:
-        return QVariant(dateTimeFromNaive(integers[r]));
+    case ValueKind::DateTime: {
+        if (madeDateTimes.size() > 65536)
+            madeDateTimes.clear();
+        auto [made, isNew] = madeDateTimes.try_emplace(integers[r]);
+        if (isNew)
+            made->second = dateTimeFromNaive(integers[r]);
+        return QVariant(made->second);
+    }
     case ValueKind::Date:
         return QVariant(QDate::fromJulianDay(integers[r]));
     case ValueKind::Time:
@@ -56,20 +62,20 @@ QVariant Column::value(int row) const {
     return {};
 }
 
-void Column::appendNull() {
-    nulls.push_back(1);
+void Column::resize(size_t rows) {
+    nulls.resize(rows, 1);
     switch (kind) {
     case ValueKind::Real:
-        reals.push_back(0);
+        reals.resize(rows);
         break;
     case ValueKind::Text:
-        texts.emplace_back();
+        texts.resize(rows);
         break;
     case ValueKind::Binary:
-        binaries.emplace_back();
+        binaries.resize(rows);
         break;
     default:
-        integers.push_back(0);
+        integers.resize(rows);
         break;
     }
 }
@@ -95,24 +101,6 @@ void Column::set(int row, Cell&& cell) {
     }
 }
 
-void Column::reserve(size_t rows) {
-    nulls.reserve(rows);
-    switch (kind) {
-    case ValueKind::Real:
-        reals.reserve(rows);
-        break;
-    case ValueKind::Text:
-        texts.reserve(rows);
-        break;
-    case ValueKind::Binary:
-        binaries.reserve(rows);
-        break;
-    default:
-        integers.reserve(rows);
-        break;
-    }
-}
-
 RecordStorage::RecordStorage(QList<FieldInfo> fields) : m_fields(std::move(fields)) {
     m_columns.resize(size_t(m_fields.size()));
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
@@ -128,6 +116,7 @@ RecordStorage::RecordStorage(QList<FieldInfo> fields) : m_fields(std::move(field
         if (m_fieldByFoldedName.contains(folded))
             throw Error(QStringLiteral("The field name '%1' occurs twice.").arg(field.name));
         m_fieldByFoldedName.insert(folded, int(i));
+        m_fieldByName.insert(field.name, int(i));
         field.attributes = normalisedAttributes(field, *kind);
         m_columns[size_t(i)].kind = *kind;
     }
@@ -136,6 +125,9 @@ RecordStorage::RecordStorage(QList<FieldInfo> fields) : m_fields(std::move(field
 RecordStorage::~RecordStorage() = default;
 
 int RecordStorage::fieldIndex(const QString& name) const {
+    const auto exact = m_fieldByName.constFind(name);
+    if (exact != m_fieldByName.constEnd())
+        return *exact;
     return m_fieldByFoldedName.value(name.toCaseFolded(), -1);
 }
 
@@ -167,24 +159,20 @@ void RecordStorage::appendRow(const QVariantList& values) {
                             .arg(field.name, shown, why));
         }
     }
-    const int row = appendNullRow();
+    const int row = appendNullRows(1);
     for (size_t i = 0; i < cells.size(); ++i)
         m_columns[i].set(row, std::move(cells[i]));
 }
 
-int RecordStorage::appendNullRow() {
+int RecordStorage::appendNullRows(int count) {
+    const int first = m_rowCount;
+    m_rowCount += count;
     for (Column& column : m_columns)
-        column.appendNull();
-    m_deleted.push_back(0);
+        column.resize(size_t(m_rowCount));
+    m_deleted.resize(size_t(m_rowCount), 0);
     m_keyIndexes.clear();
     m_filterResults.clear();
-    return m_rowCount++;
-}
-
-void RecordStorage::reserveRows(int rows) {
-    for (Column& column : m_columns)
-        column.reserve(size_t(rows));
-    m_deleted.reserve(size_t(rows));
+    return first;
 }
 
 void RecordStorage::deleteRow(int row) {
@@ -229,8 +217,17 @@ RecordStorage::filteredRows(const std::shared_ptr<const FilterExpression>& filte
 }
 
 const KeyIndex& RecordStorage::keyIndex(const QList<int>& fields, bool caseInsensitive) {
+    auto sameFields = [&](const QList<int>& other) {
+        if (other.size() != fields.size())
+            return false;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (other[i] != fields[i])
+                return false;
+        }
+        return true;
+    };
     for (const auto& index : m_keyIndexes) {
-        if (index->fields() == fields && index->caseInsensitive() == caseInsensitive)
+        if (index->caseInsensitive() == caseInsensitive && sameFields(index->fields()))
             return *index;
     }
     m_keyIndexes.push_back(std::make_unique<KeyIndex>(*this, fields, caseInsensitive));

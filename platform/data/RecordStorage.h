@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace ado::detail {
@@ -27,12 +28,14 @@ struct Column {
     std::vector<QString> texts;
     std::vector<QByteArray> binaries;
     std::vector<quint8> nulls; // 1 = Null
+    // DateTime: a local QDateTime costs microseconds to make (the C library's time-zone rules);
+    // dates repeat, so each value is made once.
+    mutable std::unordered_map<qint64, QDateTime> madeDateTimes;
 
     bool isNull(int row) const { return nulls[size_t(row)] != 0; }
     QVariant value(int row) const;
-    void appendNull();
+    void resize(size_t rows); // new rows are Null
     void set(int row, Cell&& cell);
-    void reserve(size_t rows);
 };
 
 class RecordStorage {
@@ -62,12 +65,10 @@ public:
     // ---- changes ----
     /// Converts and appends one row (Recordset::AppendRow); throws Error naming field and value.
     void appendRow(const QVariantList& values);
-    /// Appends a row of Nulls for the XML reader, which then fills it with setValue.
-    int appendNullRow();
-    void setValue(int field, int row, Cell&& cell) {
-        m_columns[size_t(field)].set(row, std::move(cell));
-    }
-    void reserveRows(int rows);
+    /// Appends `count` rows of Nulls; answers the number of the first. The XML reader then
+    /// writes their values into writableColumn().
+    int appendNullRows(int count);
+    Column& writableColumn(int field) { return m_columns[size_t(field)]; }
     void deleteRow(int row);
 
     // ---- shared work ----
@@ -91,6 +92,7 @@ private:
     };
 
     QList<FieldInfo> m_fields;
+    QHash<QString, int> m_fieldByName; // as spelt, tried first: folding costs an allocation
     QHash<QString, int> m_fieldByFoldedName;
     std::vector<Column> m_columns;
     int m_rowCount = 0;

@@ -3,6 +3,8 @@
 #include "data/KeyIndex.h"
 #include "data/RecordsetView.h"
 
+#include <QVarLengthArray>
+
 namespace ado {
 
 using detail::RecordsetView;
@@ -261,12 +263,11 @@ bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool c
     }
     sync();
 
-    std::vector<detail::Cell> cells(size_t(fields.size()));
+    QVarLengthArray<detail::Cell, 4> cells(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const FieldInfo& info = m_storage->fields()[fields[i]];
         QString why;
-        if (!detail::toCell(key[i], info.type, m_storage->column(fields[i]).kind, cells[size_t(i)],
-                            why))
+        if (!detail::toCell(key[i], info.type, m_storage->column(fields[i]).kind, cells[i], why))
             return false; // a value the field cannot hold equals none of its values
     }
 
@@ -276,9 +277,8 @@ bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool c
     // answer; with one, the match with the lowest slot is.
     const bool storageOrder = view.sort.empty();
     int best = -1;
-    for (int row = index.find(*m_storage, cells); row >= 0; row = index.next(row)) {
-        if (m_storage->isDeleted(row))
-            continue;
+    // The view is in step with the storage (sync above), so deleted rows have dead slots.
+    for (int row = index.find(*m_storage, cells.constData()); row >= 0; row = index.next(row)) {
         const int slot = view.order.slotOf(row);
         if (slot < 0 || !view.order.isLive(slot))
             continue;

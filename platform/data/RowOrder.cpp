@@ -11,11 +11,18 @@ void RowOrder::assign(std::vector<int> rows, int storageRows) {
     m_slotOfRow.clear();
     m_dead.clear();
     m_tree.clear();
+    // Unfiltered and unsorted over a storage without deletions: slots are rows, and stay so
+    // (slots never move), so no map from rows to slots is needed.
+    m_identity = int(m_rows.size()) == storageRows;
+    for (size_t slot = 0; m_identity && slot < m_rows.size(); ++slot)
+        m_identity = m_rows[slot] == int(slot);
 }
 
 int RowOrder::slotOf(int row) const {
     if (row < 0 || row >= m_storageRows)
         return -1;
+    if (m_identity)
+        return row;
     if (m_slotOfRow.empty()) {
         m_slotOfRow.assign(size_t(m_storageRows), -1);
         for (size_t slot = 0; slot < m_rows.size(); ++slot)

@@ -41,7 +41,8 @@ private:
     int liveUpTo(int slot) const; // live slots among 0..slot
 
     std::vector<int> m_rows;
-    mutable std::vector<int> m_slotOfRow; // built on first use
+    mutable std::vector<int> m_slotOfRow; // built on first use, unless m_identity
+    bool m_identity = false;              // slot == row for every row of the storage
     int m_storageRows = 0;
     int m_live = 0;
     std::vector<char> m_dead; // empty while no slot is dead

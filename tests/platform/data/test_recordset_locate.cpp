@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "test_recordset_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -90,6 +91,28 @@ TEST(LocateBehaviour, RefusesMalformedRequests) {
     EXPECT_THROW(records->Locate({}, {}, false), ado::Error);
     EXPECT_THROW(records->Locate({L_ID, L_ZTBH}, {1}, false), ado::Error);
     EXPECT_THROW(records->Locate({42}, {1}, false), ado::Error);
+}
+
+// Integer keys are indexed by value when they are dense and hashed when they are sparse; both
+// must find every key, Null and duplicates included, and nothing else.
+TEST(LocateBehaviour, DenseAndSparseIntegerKeys) {
+    for (const qlonglong step : {1LL, 1000000007LL}) {
+        ado::FieldInfo key;
+        key.name = QStringLiteral("k");
+        key.type = ado::adBigInt;
+        ado::RecordsetPtr records = ado::Recordset::Create({key});
+        const std::vector<QVariant> values{-5 * step, QVariant(), 0, 7 * step, 3 * step, 7 * step};
+        for (const QVariant& value : values)
+            records->AppendRow({value});
+        for (size_t i = 0; i < values.size(); ++i) {
+            ASSERT_TRUE(records->Locate({0}, {values[i]}, false)) << step << " " << i;
+            const size_t first =
+                size_t(std::find(values.begin(), values.end(), values[i]) - values.begin());
+            EXPECT_EQ(records->AbsolutePosition(), int(first) + 1) << step << " " << i;
+        }
+        EXPECT_FALSE(records->Locate({0}, {8 * step}, false)) << step;
+        EXPECT_FALSE(records->Locate({0}, {-6 * step}, false)) << step;
+    }
 }
 
 // Many keys over a larger storage: every row is found by its own key, in both case modes.
