@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -162,6 +163,8 @@ struct VariantCase {
     QString text;
     QStringList fieldNames;
     QVariantList firstRow;
+
+    friend void PrintTo(const VariantCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AdoXmlVariantTest : public ::testing::TestWithParam<VariantCase> {};
@@ -215,6 +218,8 @@ struct BadDocumentCase {
     std::string name;
     QString text;
     const char* reason;
+
+    friend void PrintTo(const BadDocumentCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AdoXmlBadDocumentTest : public ::testing::TestWithParam<BadDocumentCase> {};

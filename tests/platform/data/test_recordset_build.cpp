@@ -6,6 +6,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -22,6 +23,8 @@ struct ConversionCase {
     ado::DataTypeEnum type;
     QVariant input;
     QVariant expected; // invalid: Null
+
+    friend void PrintTo(const ConversionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ConversionTest : public ::testing::TestWithParam<ConversionCase> {};
@@ -73,6 +76,8 @@ struct RefusalCase {
     std::string name;
     ado::DataTypeEnum type;
     QVariant input;
+
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};

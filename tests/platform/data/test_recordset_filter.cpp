@@ -3,6 +3,7 @@
 #include "test_recordset_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace recordset_test;
@@ -13,6 +14,8 @@ struct FilterCase {
     std::string name;
     const char* filter;
     std::vector<qlonglong> ids;
+
+    friend void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FilterTest : public ::testing::TestWithParam<FilterCase> {};
@@ -84,6 +87,8 @@ struct BadFilterCase {
     const char* filter;
     int position;       // where the reason points
     const char* reason; // a piece of it
+
+    friend void PrintTo(const BadFilterCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BadFilterTest : public ::testing::TestWithParam<BadFilterCase> {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace recordset_test;
@@ -16,6 +17,8 @@ struct LocateCase {
     QVariantList key;
     bool caseInsensitive;
     qlonglong expectedId; // 0: not found
+
+    friend void PrintTo(const LocateCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LocateTest : public ::testing::TestWithParam<LocateCase> {};

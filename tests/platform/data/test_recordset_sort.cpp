@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 using namespace recordset_test;
@@ -15,6 +16,8 @@ struct SortCase {
     std::string name;
     const char* sort;
     std::vector<qlonglong> ids;
+
+    friend void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SortTest : public ::testing::TestWithParam<SortCase> {};
@@ -44,6 +47,8 @@ struct BadSortCase {
     std::string name;
     const char* sort;
     const char* reason;
+
+    friend void PrintTo(const BadSortCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class BadSortTest : public ::testing::TestWithParam<BadSortCase> {};
