@@ -5,6 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
+# A PostgreSQL server for the suites that run on both back ends, stopped again at the end.
+pg_url=$(scripts/pg-test-server.sh start)
+export "${pg_url?}"
+trap 'scripts/pg-test-server.sh stop' EXIT
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
