@@ -35,7 +35,7 @@ namespace ado {
 /// DOCTYPE, characters that cannot be in XML (U+FFFD, the mark of bytes that were not UTF-8,
 /// is counted among them), over 256 MiB, no schema or data section, an unknown type, a row
 /// attribute the schema does not declare, or a value that does not convert to its column's
-/// type (the reason names row, column and value).
+/// type (the reason names row, column and value). `error` is cleared on success.
 RecordsetPtr XmlToRecordset(const QString& xml, QString* error = nullptr);
 
 /// Writes the rows `recordset` sees, in its order, in the same format (schema + rs:data), with

@@ -599,7 +599,10 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
                        .arg(QLatin1String(parsed.description()))
                        .arg(qlonglong(parsed.offset)));
         Reader reader;
-        return reader.read(document);
+        RecordsetPtr records = reader.read(document);
+        if (error)
+            error->clear();
+        return records;
     } catch (const Error& refusal) {
         if (error)
             *error = QString::fromUtf8(refusal.what());

@@ -44,7 +44,7 @@ void Recordset::sync() const {
     RecordsetView& view = *m_view;
     const RecordStorage& storage = *m_storage;
     if (!view.built || view.seenRowCount != storage.rowCount()) {
-        rebuild(view.built ? currentRow() : -1);
+        rebuild(view.built);
         return;
     }
     // Deletions made through other record sets: each kills its slot here in O(log n).
@@ -59,17 +59,29 @@ void Recordset::sync() const {
     }
 }
 
-void Recordset::rebuild(qint64 keepRow) const {
+void Recordset::rebuild(bool keepCursor) const {
     RecordsetView& view = *m_view;
     RecordStorage& storage = *m_storage;
+    // Where there were no rows the cursor was at both ends, which says nothing: first row.
+    keepCursor = keepCursor && view.order.liveCount() > 0;
+    const bool atBOF = keepCursor && view.slot < 0;
+    const bool atEOF = keepCursor && view.slot >= view.order.slotCount();
+    const int keptRow = keepCursor ? currentRow() : -1;
+
     std::vector<int> rows = view.filter ? *storage.filteredRows(view.filter) : storage.liveRows();
     detail::sortRows(view.sort, storage, rows);
     view.order.assign(std::move(rows), storage.rowCount());
     view.built = true;
     view.seenRowCount = storage.rowCount();
     view.seenDeletions = storage.deletionLog().size();
-    const int kept = keepRow >= 0 ? view.order.slotOf(int(keepRow)) : -1;
-    view.slot = kept >= 0 ? kept : 0; // the first row, or EOF when there is none
+
+    const int kept = keptRow >= 0 ? view.order.slotOf(keptRow) : -1;
+    if (atBOF)
+        view.slot = -1;
+    else if (atEOF)
+        view.slot = view.order.slotCount();
+    else
+        view.slot = kept >= 0 ? kept : 0; // the first row, or EOF when there is none
 }
 
 int Recordset::currentRow() const {
@@ -187,7 +199,7 @@ void Recordset::SetFilter(const QString& text) {
         filter = m_storage->compileFilter(text); // throws before anything changes
     m_view->filterText = text;
     m_view->filter = std::move(filter);
-    rebuild(-1);
+    rebuild(false);
 }
 
 QString Recordset::Sort() const {
@@ -197,16 +209,9 @@ QString Recordset::Sort() const {
 void Recordset::SetSort(const QString& text) {
     std::vector<detail::SortKey> keys = detail::parseSort(text, *m_storage);
     sync();
-    const bool atBOF = m_view->slot < 0;
-    const bool atEOF = m_view->slot >= m_view->order.slotCount();
-    const int row = currentRow();
     m_view->sortText = text;
     m_view->sort = std::move(keys);
-    rebuild(row);
-    if (atBOF)
-        m_view->slot = -1;
-    else if (atEOF)
-        m_view->slot = m_view->order.slotCount();
+    rebuild(true);
 }
 
 // ---- changes ----

@@ -137,7 +137,9 @@ public:
     /// Null for every type but text), QDate/QDateTime/QTime, and QByteArray (binary, or UTF-8
     /// for text). Years run from 1 to 9999. A value that cannot be converted throws Error naming
     /// field and value; so do more values than fields and a read-only record set. Every record
-    /// set over the storage sees the new row at its next use (it re-applies filter and sort).
+    /// set over the storage sees the new row at its next use: it re-applies filter and sort,
+    /// and its cursor stays on its row (or at BOF or EOF; on the first row when there were no
+    /// rows).
     void AppendRow(const QVariantList& values);
 
     // --- fields ---
@@ -241,9 +243,10 @@ private:
 
     /// Catches up with changes made to the storage through other recordsets.
     void sync() const;
-    /// Recomputes the visible rows from filter and sort; keeps the cursor on `keepRow` when it
-    /// is still visible, otherwise puts it on the first row.
-    void rebuild(qint64 keepRow) const;
+    /// Recomputes the visible rows from filter and sort. With `keepCursor` the cursor stays on
+    /// its row, or at BOF or EOF (on the first row when its row is no longer seen or there were
+    /// no rows); otherwise it goes to the first row.
+    void rebuild(bool keepCursor) const;
     int currentRow() const; // storage row under the cursor or -1
     void requireWritable(const char* operation) const;
 

@@ -69,9 +69,10 @@ const char* const savedRecords = R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-0
 )";
 
 RecordsetPtr read(const QString& text) {
-    QString error;
+    QString error = QStringLiteral("left from before");
     RecordsetPtr records = XmlToRecordset(text, &error);
     EXPECT_TRUE(records) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty()) << "cleared on success";
     return records;
 }
 

@@ -97,6 +97,23 @@ TEST(CloneTest, RowsAppendedThroughOneAreSeenByTheOthersUnderTheirFilter) {
     EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{8, 7, 6, 4, 1}));
 }
 
+TEST(CloneTest, AppendedRowsKeepACursorAtTheEndAndStartAnEmptyOneAtTheFirstRow) {
+    ado::FieldInfo id;
+    id.name = QStringLiteral("id");
+    id.type = ado::adInteger;
+    ado::RecordsetPtr records = ado::Recordset::Create({id});
+    EXPECT_TRUE(records->EOF());
+    records->AppendRow({1});
+    records->AppendRow({2});
+    EXPECT_EQ(records->Value(0), QVariant(1LL)) << "there were no rows: first row";
+    records->MoveLast();
+    records->MoveNext();
+    records->AppendRow({3});
+    EXPECT_TRUE(records->EOF());
+    records->MovePrevious();
+    EXPECT_EQ(records->Value(0), QVariant(3LL));
+}
+
 // The find walk: from the last row to the first, deleting every row that fails, then a fresh
 // copy of what is left. Checked against a plain list, in a size where the walk crosses many
 // deleted slots.

@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "test_recordset_fixture.h"
 
+#include <QTime>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -174,6 +175,27 @@ TEST(FilterBehaviour, RowsDeletedLaterLeaveTheFilteredView) {
     // Applying the same text again sees the deletion too (no stale cached result).
     records->SetFilter(QStringLiteral("l_xgbz=1"));
     EXPECT_EQ(ids(*records), (std::vector<qlonglong>{1, 6, 7}));
+}
+
+TEST(FilterBehaviour, BooleansAndTimesOfDay) {
+    ado::FieldInfo flag, at;
+    flag.name = QStringLiteral("flag");
+    flag.type = ado::adBoolean;
+    at.name = QStringLiteral("at");
+    at.type = ado::adDBTime;
+    ado::RecordsetPtr records = ado::Recordset::Create({flag, at});
+    records->AppendRow({true, QTime(9, 15)});
+    records->AppendRow({false, QTime(10, 30)});
+    records->AppendRow({QVariant(), QTime(18, 0)});
+    const std::vector<std::pair<const char*, int>> counts{
+        {"flag = True", 1},   {"flag = 'false'", 1},  {"flag <> 0", 1},      {"flag = -1", 1},
+        {"at >= '10:00'", 2}, {"at = #10:30:00#", 1}, {"at < '09:15:01'", 1}};
+    for (const auto& [filter, count] : counts) {
+        records->SetFilter(QString::fromLatin1(filter));
+        EXPECT_EQ(records->RecordCount(), count) << filter;
+    }
+    EXPECT_THROW(records->SetFilter(QStringLiteral("flag = 'maybe'")), ado::Error);
+    EXPECT_THROW(records->SetFilter(QStringLiteral("at = '25:00'")), ado::Error);
 }
 
 TEST(FilterBehaviour, UnderscoreMatchesACharacterOutsideTheBasicPlane) {
