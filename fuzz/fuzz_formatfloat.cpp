@@ -3,8 +3,9 @@
 // eight bytes, taken as the bits of a double), the mask after it.
 //
 // Any mask must format any number without harm and without running away: each mask character
-// writes at most one character, and the number adds at most its digits, groups and sign. A mask
-// of digit places alone ("#,##0.00") must show the number rounded to its decimal places.
+// writes at most one character, the number adds at most its digits and sign, and grouping one
+// separator per three integer digits (the mask's zero places included). A mask of digit places
+// alone ("#,##0.00") must show the number rounded to its decimal places.
 
 #include "FuzzSupport.h"
 #include "sys/FormatFloat.h"
@@ -16,9 +17,15 @@
 
 namespace {
 
-// A double has at most 309 integer digits; with a separator per three and a sign, and room
-// for the general form of an empty mask.
-constexpr qsizetype kMostNumberCharacters = 309 + 103 + 1 + 32;
+// A double has at most 309 integer digits; with its sign, and room for the general form of an
+// empty mask.
+constexpr qsizetype kMostNumberCharacters = 309 + 1 + 32;
+
+/// The longest text `mask` may give: see above.
+qsizetype mostCharacters(const QString& mask) {
+    const qsizetype integerDigits = mask.size() + 309;
+    return mask.size() + kMostNumberCharacters + integerDigits / 3;
+}
 
 std::optional<double> numberFrom(const QByteArray& line) {
     double value = 0;
@@ -82,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QString::fromUtf8(lineEnd + 1, static_cast<qsizetype>(bytes + size - lineEnd - 1));
 
     const QString text = vcl::FormatFloat(mask, *value);
-    qzfuzz::check(text.size() <= mask.size() + kMostNumberCharacters,
-                  "the text is no longer than the mask and the number's digits", text.left(200));
+    qzfuzz::check(text.size() <= mostCharacters(mask),
+                  "the text is no longer than the mask, the number's digits and their groups",
+                  text.left(200));
     if (std::isfinite(*value) && std::fabs(*value) < 1e15 && isPlainNumberMask(mask))
         checkShowsRoundedValue(mask, *value, text);
     return 0;

@@ -31,7 +31,10 @@ for corpus in fuzz/corpus/*/; do
     fi
 done
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# A smaller quarantine and shorter allocation stacks than AddressSanitizer's defaults: a run of
+# millions of inputs otherwise grows towards the memory limit on bookkeeping alone, and runs at
+# half the speed.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=64:malloc_context_size=10
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== fuzzing ${#targets[@]} targets, ${seconds}s each"
