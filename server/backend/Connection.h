@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace qzserver {
 
@@ -57,6 +58,9 @@ public:
     virtual qint64 integer(int column) const = 0;
     /// The column as text; empty for Null.
     virtual QString text(int column) const = 0;
+    /// The column's UTF-8 bytes as the engine holds them, valid until the next step or reset;
+    /// empty for Null. For readers that parse numbers and dates themselves.
+    virtual std::string_view utf8(int column) const = 0;
 
     virtual void reset() = 0;
 };

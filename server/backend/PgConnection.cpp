@@ -74,6 +74,11 @@ public:
                                  PQgetlength(m_result.get(), m_row, column));
     }
 
+    std::string_view utf8(int column) const override {
+        return std::string_view(PQgetvalue(m_result.get(), m_row, column),
+                                size_t(PQgetlength(m_result.get(), m_row, column)));
+    }
+
     void reset() override {
         m_result.reset();
         m_row = -1;

@@ -62,6 +62,12 @@ public:
         return QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column));
     }
 
+    std::string_view utf8(int column) const override {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return bytes ? std::string_view(bytes, size_t(sqlite3_column_bytes(m_statement, column)))
+                     : std::string_view();
+    }
+
     void reset() override {
         sqlite3_reset(m_statement);
         sqlite3_clear_bindings(m_statement);

@@ -49,6 +49,22 @@ std::optional<Operator> Session::login(const QString& login, const QString& pass
     return m_operator;
 }
 
+void Session::logout() {
+    m_operator.reset();
+}
+
+bool Session::isLoggedIn() const {
+    return m_operator.has_value();
+}
+
+int Session::currentUserID() const {
+    return m_operator ? m_operator->id : 0;
+}
+
+std::optional<Operator> Session::currentOperator() const {
+    return m_operator;
+}
+
 int Session::businessMethod(const QString& service, const QString& params, QString& data,
                             QString& error) {
     data.clear();

@@ -36,12 +36,12 @@ public:
     std::optional<Operator> login(const QString& login, const QString& password,
                                   QString* error = nullptr);
     /// Nobody logged in any more.
-    void logout() { m_operator.reset(); }
-    bool isLoggedIn() const { return m_operator.has_value(); }
+    void logout();
+    bool isLoggedIn() const;
     /// The logged-in operator's number; 0 when nobody is logged in.
-    int currentUserID() const { return m_operator ? m_operator->id : 0; }
+    int currentUserID() const;
     /// The logged-in operator; nothing when nobody is.
-    std::optional<Operator> currentOperator() const { return m_operator; }
+    std::optional<Operator> currentOperator() const;
 
     // --- business methods ---
 

@@ -8,7 +8,8 @@ namespace qzserver::schema {
 namespace {
 
 // Step 1 in SQLite. Decimal columns hold canonical text with exactly the column's scale; the
-// checks keep a number or a misplaced value out of them.
+// checks keep a number or a misplaced value out of them. Versions are kept in the order of their
+// key (WITHOUT ROWID), so that a record's versions are found in one look-up.
 const char* const kSqliteStep1 = R"SQL(
 CREATE TABLE qz_user (
     l_id       INTEGER PRIMARY KEY,
@@ -70,7 +71,7 @@ CREATE TABLE qz_tovrin_version (
     CHECK ((l_pending = 0 AND l_xgbz = 1)
            OR (l_pending = 1 AND l_xgbz IN (2, 3, 4) AND l_fhr IS NULL)),
     CHECK (d_cqrq >= d_djrq)
-);
+) WITHOUT ROWID;
 CREATE TABLE qz_audit (
     l_id       INTEGER PRIMARY KEY AUTOINCREMENT,
     vc_time    TEXT NOT NULL,

@@ -2,7 +2,11 @@
 
 #include "services/RecordState.h"
 
+#include <QDate>
 #include <QStringList>
+#include <charconv>
+#include <string>
+#include <unordered_map>
 
 namespace qzserver {
 namespace {
@@ -31,26 +35,85 @@ ado::RecordsetPtr emptyList() {
     });
 }
 
+// With review on, both versions of a record come back, the pending one first; listRecords
+// keeps the first row of each record. With review off, only current versions.
 QString listQuery(int count, bool reviewOn) {
     QStringList placeholders;
     for (int i = 0; i < count; ++i)
         placeholders.append(QStringLiteral("?"));
-    // With review on, the version shown is the record's highest slot: pending over current.
-    const QString versionShown =
-        reviewOn ? QStringLiteral("NOT EXISTS (SELECT 1 FROM qz_tovrin_version w"
-                                  " WHERE w.l_id = v.l_id AND w.l_pending > v.l_pending)")
-                 : QStringLiteral("v.l_pending = 0");
     return QStringLiteral(
                "SELECT r.l_id, r.l_ztbh, v.l_type, CAST(v.d_djrq AS TEXT), CAST(v.d_cqrq AS TEXT),"
                " v.vc_fundcode, f.vc_fundname, CAST(v.en_dwsqje AS TEXT),"
                " CAST(v.en_qyfe AS TEXT), CAST(v.en_qyje AS TEXT), v.l_llr, v.l_xgbz, v.l_fhr"
                " FROM qz_tovrin r"
-               " JOIN qz_tovrin_version v ON v.l_id = r.l_id"
+               " JOIN qz_tovrin_version v ON v.l_id = r.l_id%1"
                " JOIN qz_fund f ON f.l_ztbh = v.l_ztbh AND f.vc_fundcode = v.vc_fundcode"
-               " WHERE r.l_ztbh IN (%1) AND %2"
-               " ORDER BY r.l_id")
-        .arg(placeholders.join(QStringLiteral(", ")), versionShown);
+               " WHERE r.l_ztbh IN (%2)"
+               " ORDER BY r.l_id, v.l_pending DESC")
+        .arg(reviewOn ? QString() : QStringLiteral(" AND v.l_pending = 0"),
+             placeholders.join(QStringLiteral(", ")));
 }
+
+[[noreturn]] void damaged(std::string_view text) {
+    throw DatabaseError(DatabaseError::Kind::Failure,
+                        QStringLiteral("数据库中的值“%1”无法读取")
+                            .arg(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+}
+
+// A date as the database hands it back: "yyyy-MM-dd".
+QDate storedDate(std::string_view text) {
+    const auto digits = [&](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                damaged(text);
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        damaged(text);
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (!date.isValid())
+        damaged(text);
+    return date;
+}
+
+// An amount as the database hands it back (decimal text), as the nearest double, which is how
+// the record set carries amounts.
+double storedAmount(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        damaged(text);
+    return value;
+}
+
+// Texts that repeat over the rows of a list, made once: the operators' numbers and the funds'
+// captions per account set.
+class ListTexts {
+public:
+    const QString& user(qint64 id) {
+        auto found = m_users.find(id);
+        if (found == m_users.end())
+            found = m_users.emplace(id, QString::number(id)).first;
+        return found->second;
+    }
+    /// The caption of the fund in columns 5 (code) and 6 (name) of the row.
+    const QString& fund(qint64 accountSet, const Statement& row) {
+        std::string key(row.utf8(5));
+        key += '\x1f';
+        key += std::to_string(accountSet);
+        auto found = m_funds.find(key);
+        if (found == m_funds.end())
+            found = m_funds.emplace(std::move(key), row.text(5) + u'_' + row.text(6)).first;
+        return found->second;
+    }
+
+private:
+    std::unordered_map<qint64, QString> m_users;
+    std::unordered_map<std::string, QString> m_funds;
+};
 
 } // namespace
 
@@ -63,24 +126,32 @@ ado::RecordsetPtr listRecords(Connection& connection, const QList<int>& accountS
     for (int i = 0; i < accountSets.size(); ++i)
         statement->bind(i + 1, qint64(accountSets[i]));
 
+    // Dates and amounts go to the record set as values, read straight from the engine's
+    // bytes; operator numbers and fund captions repeat over many rows and are made once each.
+    ListTexts texts;
     QVariantList row;
     row.resize(12);
-    const QString separator = QStringLiteral("_");
+    qint64 previousId = 0;
     while (statement->step()) {
+        const qint64 id = statement->integer(0);
+        if (id == previousId)
+            continue; // the current version behind a pending one
+        previousId = id;
+        const qint64 accountSet = statement->integer(1);
         const qint64 flag = statement->integer(11);
         const bool reviewed = !statement->isNull(12);
-        row[0] = statement->integer(0);
-        row[1] = statement->integer(1);
+        row[0] = id;
+        row[1] = accountSet;
         row[2] = statement->integer(2);
-        row[3] = statement->text(3);
-        row[4] = statement->text(4);
-        row[5] = statement->text(5) + separator + statement->text(6);
-        row[6] = statement->text(7);
-        row[7] = statement->text(8);
-        row[8] = statement->text(9);
-        row[9] = QString::number(statement->integer(10));
+        row[3] = storedDate(statement->utf8(3));
+        row[4] = storedDate(statement->utf8(4));
+        row[5] = texts.fund(accountSet, *statement);
+        row[6] = storedAmount(statement->utf8(7));
+        row[7] = storedAmount(statement->utf8(8));
+        row[8] = storedAmount(statement->utf8(9));
+        row[9] = texts.user(statement->integer(10));
         row[10] = flag > vfCurrent ? flag : qint64(reviewed ? 1 : 0);
-        row[11] = reviewed ? QVariant(QString::number(statement->integer(12))) : QVariant();
+        row[11] = reviewed ? QVariant(texts.user(statement->integer(12))) : QVariant();
         list->AppendRow(row);
     }
     return list;
