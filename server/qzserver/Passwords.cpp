@@ -38,4 +38,17 @@ bool verifyPassword(const QString& hash, const QString& password) {
            0;
 }
 
+bool verifyNoPassword(const QString& password) {
+    // A hash of random bytes, made once, that no typed password matches.
+    static const QString unmatchable = [] {
+        startSodium();
+        unsigned char secret[32];
+        randombytes_buf(secret, sizeof secret);
+        return hashPassword(QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(secret), sizeof secret).toHex()));
+    }();
+    verifyPassword(unmatchable, password);
+    return false;
+}
+
 } // namespace qzserver

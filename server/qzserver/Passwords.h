@@ -22,4 +22,9 @@ QString hashPassword(const QString& password, PasswordCost cost = PasswordCost::
 /// Whether `password` matches `hash`; false for a text that is no Argon2id hash.
 bool verifyPassword(const QString& hash, const QString& password);
 
+/// Takes as long as checking a password against an interactive-cost hash and answers false:
+/// for a login name that does not exist, so that the time of a refusal does not tell which
+/// names do. The first call also makes the hash it checks against.
+bool verifyNoPassword(const QString& password);
+
 } // namespace qzserver

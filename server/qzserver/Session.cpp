@@ -7,7 +7,7 @@
 #include "services/ServiceError.h"
 #include "services/TovrinServices.h"
 
-#include <data/Recordset.h>
+#include <exception>
 
 namespace qzserver {
 namespace {
@@ -43,7 +43,9 @@ std::optional<Operator> Session::login(const QString& login, const QString& pass
     } catch (const DatabaseError& failure) {
         return refuse(failureText(failure));
     }
-    if (!found || !verifyPassword(found->passwordHash, password))
+    const bool matches =
+        found ? verifyPassword(found->passwordHash, password) : verifyNoPassword(password);
+    if (!matches)
         return refuse(QStringLiteral("操作员或密码错误"));
     m_operator = found->who;
     return m_operator;
@@ -96,8 +98,9 @@ int Session::businessMethod(const QString& service, const QString& params, QStri
     } catch (const DatabaseError& failure) {
         error = failureText(failure);
         return resultFailed;
-    } catch (const ado::Error& failure) {
-        error = QStringLiteral("服务器无法生成结果：%1").arg(QString::fromUtf8(failure.what()));
+    } catch (const std::exception& failure) {
+        // The record-set engine refusing a value, or memory running out.
+        error = QStringLiteral("服务器内部错误：%1").arg(QString::fromUtf8(failure.what()));
         return resultFailed;
     }
 }

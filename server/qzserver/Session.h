@@ -31,8 +31,8 @@ public:
 
     /// Checks the password against the operator's stored Argon2id hash. Answers the operator
     /// and makes them the session's; on failure answers nothing, with the reason in `error`
-    /// when given ("操作员或密码错误" for an unknown operator and a wrong password alike), and
-    /// the session keeps whoever was logged in before.
+    /// when given ("操作员或密码错误" for an unknown operator and a wrong password alike, which
+    /// also take the same time), and the session keeps whoever was logged in before.
     std::optional<Operator> login(const QString& login, const QString& password,
                                   QString* error = nullptr);
     /// Nobody logged in any more.
@@ -51,7 +51,7 @@ public:
     /// that answer none) and `error` cleared; for QZTOVRIN_PLUS_ADD the answer is the new key.
     /// Answers resultRefused (-1) with the reason in `error` for an unknown service, nobody
     /// logged in, or a request the rules refuse, and resultFailed (-2) when the database fails
-    /// or stays busy; `data` is then empty.
+    /// or stays busy, or the server cannot make the result; `data` is then empty.
     int businessMethod(const QString& service, const QString& params, QString& data,
                        QString& error);
 
