@@ -161,30 +161,25 @@ struct AccountDateCase {
     QDate expected;
 };
 
-class AccountDate : public testing::TestWithParam<AccountDateCase> {};
-
-TEST_P(AccountDate, MovesTheDatabaseDateByTheConfiguredStep) {
+// One test walks the whole table: every case writes the same settings file, the host's own,
+// so the cases must not run side by side.
+TEST(AccountDate, MovesTheDatabaseDateByTheConfiguredStep) {
+    const AccountDateCase cases[] = {
+        {"BackOneDayIntoALeapDay", "[SysInfo]\nAccountDateStep=-1\n", QDate(2024, 2, 29)},
+        {"ForwardTwoDays", "[sysinfo]\r\naccountdatestep = 2\r\n", QDate(2024, 3, 3)},
+        {"AbsentKey", "[SysInfo]\nOther=5\n", QDate(2024, 3, 1)},
+        {"NotANumber", "[SysInfo]\nAccountDateStep=abc\n", QDate(2024, 3, 1)},
+        {"NoFile", QByteArray(), QDate(2024, 3, 1)},
+    };
     qztest::FakeHost host;
     host.setDatabaseDate(vcl::toDateTime(QDateTime(QDate(2024, 3, 1), QTime(14, 30))));
-    const HostIniFile ini(GetParam().ini);
-    const vcl::TDateTime date = tovrin::GetAccountDate();
-    EXPECT_EQ(vcl::toQDateTime(date), QDateTime(GetParam().expected, QTime(0, 0)));
-}
+    for (const AccountDateCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        const HostIniFile ini(row.ini);
+        EXPECT_EQ(vcl::toQDateTime(tovrin::GetAccountDate()), QDateTime(row.expected, QTime(0, 0)));
+    }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, AccountDate,
-    testing::Values(AccountDateCase{"BackOneDayIntoALeapDay", "[SysInfo]\nAccountDateStep=-1\n",
-                                    QDate(2024, 2, 29)},
-                    AccountDateCase{"ForwardTwoDays", "[sysinfo]\r\naccountdatestep = 2\r\n",
-                                    QDate(2024, 3, 3)},
-                    AccountDateCase{"AbsentKey", "[SysInfo]\nOther=5\n", QDate(2024, 3, 1)},
-                    AccountDateCase{"NotANumber", "[SysInfo]\nAccountDateStep=abc\n",
-                                    QDate(2024, 3, 1)},
-                    AccountDateCase{"NoFile", QByteArray(), QDate(2024, 3, 1)}),
-    qztest::ParamName());
-
-TEST(AccountDate, WithoutTheDatabaseDateTheLocalClockIsUsed) {
-    qztest::FakeHost host;
+    // Without the database date the local clock is the start.
     host.setDatabaseDate(std::nullopt);
     const QDate before = QDate::currentDate();
     const QDate date = vcl::toQDate(tovrin::GetAccountDate());
