@@ -18,42 +18,54 @@ using detail::ValueKind;
 // Attribute text in single quotes. Tabs and line breaks become references so that attribute
 // normalisation keeps them; U+FFFD and unpaired surrogates become &#xFFFD;, since a reader
 // takes a bare U+FFFD for damaged input; other control characters become references too.
-void appendEscaped(QString& out, const QString& text) {
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            continue;
-        case '<':
-            out += QLatin1String("&lt;");
-            continue;
-        case '>':
-            out += QLatin1String("&gt;");
-            continue;
-        case '\'':
-            out += QLatin1String("&apos;");
-            continue;
-        case 0xFFFD:
-        case 0xFFFE:
-        case 0xFFFF:
-            out += QLatin1String("&#xFFFD;");
-            continue;
-        default:
-            break;
-        }
-        if (c.unicode() < 0x20) {
-            out += QStringLiteral("&#x%1;").arg(uint(c.unicode()), 0, 16);
-        } else if (c.isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate()) {
-            out += c;
-            out += text[++i];
-        } else if (c.isSurrogate()) {
-            out += QLatin1String("&#xFFFD;");
-        } else {
-            out += c;
-        }
+/// Whether `c` goes into attribute text as it stands.
+bool isPlain(char16_t c) {
+    return c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '\'' &&
+           (c < 0xD800 || (c > 0xDFFF && c < 0xFFFD));
+}
+
+void appendEscapedChar(QString& out, const QString& text, qsizetype& i) {
+    const QChar c = text[i];
+    switch (c.unicode()) {
+    case '&':
+        out += QLatin1String("&amp;");
+        return;
+    case '<':
+        out += QLatin1String("&lt;");
+        return;
+    case '>':
+        out += QLatin1String("&gt;");
+        return;
+    case '\'':
+        out += QLatin1String("&apos;");
+        return;
+    default:
+        break;
     }
+    if (c.unicode() < 0x20) {
+        out += QStringLiteral("&#x%1;").arg(uint(c.unicode()), 0, 16);
+    } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        out += c;
+        out += text[++i];
+    } else {
+        // U+FFFD to U+FFFF and unpaired surrogates.
+        out += QLatin1String("&#xFFFD;");
+    }
+}
+
+void appendEscaped(QString& out, const QString& text) {
+    // Runs of plain characters, nearly every value, go in at once.
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (isPlain(data[i]))
+            continue;
+        out.append(text.constData() + runStart, i - runStart);
+        appendEscapedChar(out, text, i);
+        runStart = i + 1;
+    }
+    out.append(text.constData() + runStart, size - runStart);
 }
 
 void appendAttribute(QString& out, QLatin1String name, const QString& value) {
