@@ -1,5 +1,7 @@
 #include "HostSettingsBlock.h"
 
+#include "sys/TIniFile.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -15,6 +17,37 @@ constexpr std::size_t kUnreviewedFontColorOffset = 308;
 GridColours DefaultGridColours() {
     return {vcl::clWindow, static_cast<vcl::TColor>(0x00F7F3F0),
             static_cast<vcl::TColor>(0x00F0D8C0), vcl::clRed};
+}
+
+namespace {
+
+void readColour(const vcl::TIniFile& ini, const char* key, vcl::TColor& colour) {
+    QString text =
+        ini.ReadString(QStringLiteral("GridColors"), QString::fromLatin1(key), {}).trimmed();
+    int base = 10;
+    if (text.startsWith(u'$')) {
+        text.remove(0, 1);
+        base = 16;
+    } else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        text.remove(0, 2);
+        base = 16;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, base);
+    if (ok && value >= INT32_MIN && value <= UINT32_MAX)
+        colour = static_cast<vcl::TColor>(static_cast<std::uint32_t>(value));
+}
+
+} // namespace
+
+GridColours GridColoursFromIni(const QString& iniFile) {
+    const vcl::TIniFile ini(iniFile);
+    GridColours colours = DefaultGridColours();
+    readColour(ini, "RowColor", colours.rowColor);
+    readColour(ini, "AltRowColor", colours.altRowColor);
+    readColour(ini, "SelectedRowColor", colours.selectedRowColor);
+    readColour(ini, "UnreviewedFontColor", colours.unreviewedFontColor);
+    return colours;
 }
 
 HostSettingsBlock::HostSettingsBlock(int handle) {

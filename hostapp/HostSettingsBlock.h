@@ -6,6 +6,7 @@
 #include "sys/NamedSharedMemory.h"
 #include "sys/TColor.h"
 
+#include <QString>
 #include <cstddef>
 
 namespace qzhost {
@@ -20,6 +21,10 @@ struct GridColours {
 
 /// The colours used when the host's settings give none.
 GridColours DefaultGridColours();
+/// The grid colours of the host's ini file, section "GridColors" (keys RowColor, AltRowColor,
+/// SelectedRowColor, UnreviewedFontColor; colour values as decimal numbers, or hexadecimal with
+/// "$" or "0x" in front, $00BBGGRR); a missing or unreadable key keeps its default.
+GridColours GridColoursFromIni(const QString& iniFile);
 
 class HostSettingsBlock {
 public:

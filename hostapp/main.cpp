@@ -61,7 +61,7 @@ int runWindow(const qzhost::HostOptions& options) {
     std::unique_ptr<qzhost::HostSettingsBlock> settingsBlock;
     try {
         settingsBlock = std::make_unique<qzhost::HostSettingsBlock>(vcl::Application()->Handle());
-        settingsBlock->WriteGridColours(qzhost::DefaultGridColours());
+        settingsBlock->WriteGridColours(qzhost::GridColoursFromIni(hostIniFile()));
     } catch (const std::exception& error) {
         return showError(QStringLiteral("共享设置区"), QString::fromUtf8(error.what()));
     }
