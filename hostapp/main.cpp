@@ -9,6 +9,7 @@
 #include "HostSettingsBlock.h"
 #include "LoginDialog.h"
 #include "MainForm.h"
+#include "QuitOnSignals.h"
 #include "Qzwinutils.h"
 #include "Screenshots.h"
 #include "ui/TApplication.h"
@@ -84,6 +85,7 @@ int runWindow(const qzhost::HostOptions& options) {
                             host->session().currentOperator()->name);
     mainForm.show();
     mainForm.OpenPerformanceFeeWindow();
+    const qzhost::QuitOnSignals quitOnSignals;
     return QApplication::exec();
 }
 
