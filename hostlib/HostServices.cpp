@@ -1,5 +1,7 @@
 #include "HostServices.h"
 
+#include "ui/TStrings.h"
+
 namespace qz {
 
 namespace {
@@ -10,6 +12,21 @@ HostServices& services() {
 }
 
 } // namespace
+
+int FillDictionaryLists(const QList<DictionaryEntry>& entries, vcl::TStrings* codes,
+                        vcl::TStrings* captions) {
+    QStringList codeTexts;
+    QStringList captionTexts;
+    for (const DictionaryEntry& entry : entries) {
+        codeTexts.append(entry.code);
+        captionTexts.append(entry.caption);
+    }
+    if (codes)
+        codes->Assign(codeTexts);
+    if (captions)
+        captions->Assign(captionTexts);
+    return static_cast<int>(entries.size());
+}
 
 void InstallHostServices(HostServices installed) {
     services() = std::move(installed);

@@ -15,6 +15,10 @@
 
 class QWidget;
 
+namespace vcl {
+class TStrings;
+}
+
 namespace qz {
 
 /// One entry of a host dictionary: a stored code and its caption.
@@ -48,6 +52,11 @@ struct HostServices {
     std::function<void(const QString& text)> showWaitForm;
     std::function<void()> closeWaitForm;
 };
+
+/// Puts `entries` into `codes` and `captions` (either may be null), index by index from the
+/// start, replacing what they held; answers the number of entries.
+int FillDictionaryLists(const QList<DictionaryEntry>& entries, vcl::TStrings* codes,
+                        vcl::TStrings* captions);
 
 /// Installs the services every later call uses; replaces the previous set.
 void InstallHostServices(HostServices services);

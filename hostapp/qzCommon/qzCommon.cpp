@@ -16,19 +16,8 @@ QZ_HOST_PROC int FillDictionaryToItems(const char* dictName, vcl::TStrings* code
     const auto& dictionary = qz::InstalledHostServices().dictionary;
     if (!dictName || !dictionary)
         return 0;
-    const QList<qz::DictionaryEntry> entries = dictionary(QString::fromUtf8(dictName));
     // The caller relies on codes and captions standing index by index from the start.
-    if (codes)
-        codes->Clear();
-    if (captions)
-        captions->Clear();
-    for (const qz::DictionaryEntry& entry : entries) {
-        if (codes)
-            codes->Add(entry.code);
-        if (captions)
-            captions->Add(entry.caption);
-    }
-    return static_cast<int>(entries.size());
+    return qz::FillDictionaryLists(dictionary(QString::fromUtf8(dictName)), codes, captions);
 }
 
 QZ_HOST_PROC vcl::TDateTime GetDatabaseDate() {

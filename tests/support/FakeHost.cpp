@@ -20,18 +20,7 @@ int fillDictionaryToItems(const char* dictName, vcl::TStrings* codes, vcl::TStri
         return 0;
     const QString name = QString::fromUtf8(dictName);
     host->dictionaryFills.append(name);
-    const QList<qz::DictionaryEntry> entries = host->dictionaries.value(name);
-    if (codes)
-        codes->Clear();
-    if (captions)
-        captions->Clear();
-    for (const qz::DictionaryEntry& entry : entries) {
-        if (codes)
-            codes->Add(entry.code);
-        if (captions)
-            captions->Add(entry.caption);
-    }
-    return static_cast<int>(entries.size());
+    return qz::FillDictionaryLists(host->dictionaries.value(name), codes, captions);
 }
 
 void skinDialogForm(QWidget* form, int flag) {
