@@ -2,7 +2,8 @@
 // Input: "section|key|value" on the first line, the ini text after it.
 //
 // Any bytes must read without harm and consistently (every listed key has a value). A text
-// that may be written back must come back from its own bytes as the same document. A value set
+// that may be written back must give back its own bytes unchanged, and come back from the
+// bytes it writes as the same document. A value set
 // where a line can hold it must read back, also after the round trip through bytes; a refused
 // one changes nothing; a removed key or section is gone.
 
@@ -27,20 +28,11 @@ void checkReadsBack(const vcl::IniDocument& document, const QString& section, co
                   qzfuzz::versus(read.value_or(QStringLiteral("<absent>")), value));
 }
 
-/// Known fault, reported to the owner of IniDocument: a line whose text itself ends in a
-/// carriage return (one of "\r\r\n", or a last line ending in "\r\r") is written with a
-/// bare LF after it in an LF file, so the next read takes the pair for a CRLF ending. Texts with
-/// such a line are kept out of the byte comparison, so the run goes on finding other faults.
-bool hasLineEndingInCarriageReturn(const QByteArray& body) {
-    return body.contains("\r\r");
-}
-
-void checkRoundTrip(const vcl::IniDocument& document, const QString& section, bool compareBytes) {
+void checkRoundTrip(const vcl::IniDocument& document, const QString& section) {
     const QByteArray bytes = document.toBytes();
     const vcl::IniDocument reread = vcl::IniDocument::fromBytes(bytes);
     qzfuzz::check(reread.isWritable(), "written bytes are writable again");
-    qzfuzz::check(!compareBytes || reread.toBytes() == bytes,
-                  "written bytes read back to the same bytes",
+    qzfuzz::check(reread.toBytes() == bytes, "written bytes read back to the same bytes",
                   QString::fromUtf8(bytes.toPercentEncoding()));
     qzfuzz::check(reread.keyValues(section) == document.keyValues(section),
                   "written bytes read back to the same keys");
@@ -60,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vcl::IniDocument document = vcl::IniDocument::fromBytes(input.body);
     checkConsistentReading(document, section);
     const bool writable = document.isWritable();
-    const bool compareBytes = !hasLineEndingInCarriageReturn(input.body);
     qzfuzz::check(writable == document.writableError().isEmpty(),
                   "a document that may not be written says why");
-    if (writable)
-        checkRoundTrip(document, section, compareBytes);
+    if (writable) {
+        qzfuzz::check(document.toBytes() == input.body, "an unchanged text writes back as read",
+                      QString::fromUtf8(input.body.toPercentEncoding()));
+        checkRoundTrip(document, section);
+    }
 
     const QByteArray before = document.toBytes();
     const bool changed = document.setValue(rawSection, rawKey, value);
@@ -79,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkReadsBack(vcl::IniDocument::fromBytes(document.toBytes()), section, key, value.trimmed(),
                    "a set value survives the round trip");
     if (writable)
-        checkRoundTrip(document, section, compareBytes);
+        checkRoundTrip(document, section);
 
     document.removeKey(section, key);
     qzfuzz::check(!document.value(section, key).has_value(), "a removed key is gone");

@@ -101,7 +101,8 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         document.m_byteOrderMark = true;
         data = data.sliced(3);
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a sequence cut off at the end is an error, not bytes kept for more input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(data);
     if (decoder.hasError())
         document.m_writableError = QStringLiteral("the text is not UTF-8");
@@ -110,21 +111,19 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
     document.m_crlf = firstBreak > 0 && text.at(firstBreak - 1) == u'\r';
     if (text.isEmpty())
         return document;
+    // Lines are split at LF only and keep any carriage return they end in, so that a file
+    // with mixed endings or stray carriage returns writes back as it was read.
     document.m_lines = text.split(u'\n');
-    if (text.endsWith(u'\n'))
+    document.m_lastLineEnded = text.endsWith(u'\n');
+    if (document.m_lastLineEnded)
         document.m_lines.removeLast();
-    for (QString& line : document.m_lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
     return document;
 }
 
 QByteArray IniDocument::toBytes() const {
-    const QString ending = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QString text = m_lines.join(ending);
-    if (!m_lines.isEmpty())
-        text += ending;
+    QString text = m_lines.join(u'\n');
+    if (!m_lines.isEmpty() && m_lastLineEnded)
+        text += u'\n';
     QByteArray bytes = m_byteOrderMark ? QByteArray(kByteOrderMark) : QByteArray();
     return bytes + text.toUtf8();
 }
@@ -169,18 +168,34 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         const ParsedLine parsed = parseLine(m_lines.at(index));
         if (parsed.value == text)
             return false;
-        m_lines[index] = parsed.name.toString() + u'=' + text;
+        QString& line = m_lines[index];
+        const bool endsInCarriageReturn = line.endsWith(u'\r');
+        line = parsed.name.toString() + u'=' + text;
+        if (endsInCarriageReturn)
+            line += u'\r';
         return true;
     }
     if (const qsizetype header = findSection(m_lines, name); header >= 0) {
-        m_lines.insert(insertionPoint(m_lines, header), keyName + u'=' + text);
+        insertLine(insertionPoint(m_lines, header), keyName + u'=' + text);
         return true;
     }
     if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-        m_lines.append(QString());
-    m_lines.append(u'[' + name + u']');
-    m_lines.append(keyName + u'=' + text);
+        insertLine(m_lines.size(), QString());
+    insertLine(m_lines.size(), u'[' + name + u']');
+    insertLine(m_lines.size(), keyName + u'=' + text);
     return true;
+}
+
+void IniDocument::insertLine(qsizetype index, QString line) {
+    if (m_crlf)
+        line += u'\r';
+    if (index == m_lines.size()) {
+        // The old last line gets an ending now that a line follows it.
+        if (!m_lastLineEnded && m_crlf && !m_lines.isEmpty() && !m_lines.last().endsWith(u'\r'))
+            m_lines.last() += u'\r';
+        m_lastLineEnded = true;
+    }
+    m_lines.insert(index, line);
 }
 
 bool IniDocument::removeKey(const QString& section, const QString& key) {
@@ -190,6 +205,8 @@ bool IniDocument::removeKey(const QString& section, const QString& key) {
             doomed.append(index);
         return true;
     });
+    if (!doomed.isEmpty() && doomed.last() == m_lines.size() - 1)
+        m_lastLineEnded = true; // the line before the removed last one keeps its ending
     for (auto it = doomed.crbegin(); it != doomed.crend(); ++it)
         m_lines.removeAt(*it);
     return !doomed.isEmpty();
@@ -206,6 +223,8 @@ bool IniDocument::removeSection(const QString& section) {
         if (!inSection)
             kept.append(line);
     }
+    if (inSection)
+        m_lastLineEnded = true; // the line before the removed last one keeps its ending
     m_lines = kept;
     return m_lines.size() != before;
 }

@@ -27,7 +27,8 @@ public:
     /// read as replacement characters, and the document refuses to be written back
     /// (isWritable), so that a rewrite cannot garble a file in another encoding.
     static IniDocument fromBytes(const QByteArray& bytes);
-    /// The text in UTF-8, ending every line with the original line ending.
+    /// The text in UTF-8; every line read ends as it did (CRLF, LF, or nothing for a last line
+    /// without a break), so an unchanged document gives back the bytes it was read from.
     QByteArray toBytes() const;
 
     /// False when a rewrite would lose data; writableError() says why.
@@ -62,8 +63,12 @@ public:
     static bool isStorable(const QString& section, const QString& key, const QString& value);
 
 private:
-    QStringList m_lines;
-    bool m_crlf = false;
+    /// Inserts `line` before `index` (size() = at the end) with the document's line ending.
+    void insertLine(qsizetype index, QString line);
+
+    QStringList m_lines; // split at LF; a line read with CRLF keeps its CR
+    bool m_crlf = false; // the ending of the first line, given to added lines
+    bool m_lastLineEnded = true;
     bool m_byteOrderMark = false;
     QString m_writableError;
 };

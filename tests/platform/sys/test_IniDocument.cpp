@@ -70,7 +70,8 @@ TEST(IniDocument, ListsKeysOnceInFileOrder) {
 
 TEST(IniDocument, UnchangedTextWritesBackByteForByte) {
     for (const char* text :
-         {"; top\n[A]\nKey = v\n\nodd line\n[B]\n", "\xEF\xBB\xBF[A]\r\nk=v\r\n; c\r\n", ""}) {
+         {"; top\n[A]\nKey = v\n\nodd line\n[B]\n", "\xEF\xBB\xBF[A]\r\nk=v\r\n; c\r\n", "",
+          "[a]\nk=v\r\r\nx=1\n", "[a]\r\nk=v\nx=1\r\n", "[a]\nk=v\r", "[a]\r\nk=v", "\n\r\n\r"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parse(text).toBytes(), QByteArray(text));
     }
@@ -114,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(SetValue, IniDocumentSetTest, ::testing::Values(
     ChangeCase{"FirstSectionOfEmptyText", "", "A", "x", "1", "[A]\nx=1\n"},
     ChangeCase{"LineEndingAndByteOrderMarkKept", "\xEF\xBB\xBF[A]\r\nx=1\r\n", "A", "y", "2",
                "\xEF\xBB\xBF[A]\r\nx=1\r\ny=2\r\n"},
+    ChangeCase{"StrayCarriageReturnsKept", "[A]\nx=1\r\r\nz=3\n", "A", "x", "2",
+               "[A]\nx=2\r\nz=3\n"},
+    ChangeCase{"AddedAfterUnendedLastLine", "[A]\r\nx=1", "A", "y", "2",
+               "[A]\r\nx=1\r\ny=2\r\n"},
     ChangeCase{"NamesAndValueTrimmed", "", " A ", " k ", " v ", "[A]\nk=v\n"},
     ChangeCase{"ValueAsWritten", "", "A", "list", "a, b;c \"d\"", "[A]\nlist=a, b;c \"d\"\n"},
     ChangeCase{"SameValueChangesNothing", "[A]\nk = v\n", "A", "K", "v", "[A]\nk = v\n"},
@@ -149,6 +154,7 @@ TEST(IniDocument, TextThatIsNotUtf8ReadsButIsNotWritable) {
     EXPECT_TRUE(document.value(QStringLiteral("A"), QStringLiteral("j")).has_value());
     EXPECT_FALSE(document.isWritable());
     EXPECT_FALSE(document.writableError().isEmpty());
+    EXPECT_FALSE(parse("[A]\nk=\xE5\x8E").isWritable()) << "a character cut off at the end";
     EXPECT_TRUE(parse("[A]\nk=v\n").isWritable());
 }
 
