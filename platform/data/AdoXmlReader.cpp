@@ -197,16 +197,26 @@ public:
         if (!root)
             refuse(QStringLiteral("The document has no root element."));
         m_namespaces.enter(root);
-        if (Namespaces::localName(root) != "xml" || !m_namespaces.elementUri(root).empty())
+        if (Namespaces::localName(root) != "xml")
             refuse(QStringLiteral("The root element is <%1>, not <xml>: this is no saved record "
                                   "set.")
                        .arg(QString::fromUtf8(root.name())));
+        if (const std::string_view uri = m_namespaces.elementUri(root); !uri.empty())
+            refuse(QStringLiteral("The root element <%1> is in the namespace %2; the root <xml> "
+                                  "of a saved record set is in no namespace.")
+                       .arg(QString::fromUtf8(root.name()), quoted(uri)));
 
         pugi::xml_node schema, data;
         for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
-            if (m_namespaces.isElement(child, detail::xml::schemaNamespace, "Schema") && !schema)
+            // The schema and data elements may declare their own prefixes.
+            m_namespaces.enter(child);
+            const bool isSchema =
+                m_namespaces.isElement(child, detail::xml::schemaNamespace, "Schema");
+            const bool isData = m_namespaces.isElement(child, detail::xml::rowsetNamespace, "data");
+            m_namespaces.leave();
+            if (isSchema && !schema)
                 schema = child;
-            else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "data") && !data)
+            else if (isData && !data)
                 data = child;
             else
                 refuse(unexpected(child, "the root"));

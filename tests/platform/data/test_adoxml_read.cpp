@@ -192,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlVariantTest, ::testing::Values(
                        "<a:ElementType name='row'><a:AttributeType name='n'><a:datatype b:type='i2'/></a:AttributeType></a:ElementType></a:Schema>"
                        "<c:data><r:row n='7'/></c:data></xml>"),
         {QStringLiteral("n")}, {7LL}},
+    VariantCase{"NamespacesDeclaredOnSchemaAndData",
+        QStringLiteral("<xml><s:Schema xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882' "
+                       "xmlns:rs='urn:schemas-microsoft-com:rowset' id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
+                       "<s:AttributeType name='L_ID' rs:number='1'><s:datatype dt:type='int'/></s:AttributeType>"
+                       "<s:extends type='rs:rowbase'/></s:ElementType></s:Schema>"
+                       "<rs:data xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'><z:row L_ID='1'/></rs:data></xml>"),
+        {QStringLiteral("L_ID")}, {1LL}},
     VariantCase{"NumbersOrderTheColumns",
         oneColumn(QStringLiteral("<s:AttributeType name='b' rs:number='2'/><s:AttributeType name='a' rs:number='1'/>"),
                   QStringLiteral("<z:row a='1' b='2'/>")),
@@ -242,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlBadDocumentTest, ::testing::Values(
     BadDocumentCase{"Malformed",         QStringLiteral("<xml><rs:data></xml>"), "not well-formed"},
     BadDocumentCase{"Truncated",         savedText.left(savedText.size() / 2), "not well-formed"},
     BadDocumentCase{"NotARecordSet",     QStringLiteral("<html><body/></html>"), "not <xml>"},
+    BadDocumentCase{"RootInADefaultNamespace", QStringLiteral("<xml xmlns='urn:other'><rs:data xmlns:rs='urn:schemas-microsoft-com:rowset'/></xml>"), "<xml> is in the namespace 'urn:other'"},
     BadDocumentCase{"MissingSchema",     QStringLiteral("<xml xmlns:rs='urn:schemas-microsoft-com:rowset'><rs:data/></xml>"), "no schema"},
     BadDocumentCase{"MissingData",       oneColumn(intColumn, QString()).replace(QStringLiteral("<rs:data></rs:data>"), QString()), "no data section"},
     BadDocumentCase{"UnknownType",       oneColumn(QStringLiteral("<s:AttributeType name='n'><s:datatype dt:type='int128'/></s:AttributeType>"), QString()), "'int128', which is not known"},
