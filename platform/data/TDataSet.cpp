@@ -27,6 +27,7 @@ void TDataSet::Open() {
     if (m_active)
         return;
     InternalOpen();
+    forgetKeyFields();
     try {
         InternalInitFieldDefs(m_fieldDefs);
         if (m_filtered)
@@ -48,6 +49,7 @@ void TDataSet::Close() {
     m_active = false;
     m_fields.clear();
     m_fieldDefs.Clear();
+    forgetKeyFields();
     m_recNo = 0;
     m_bof = m_eof = true;
     notify(&TDataSet::activeChanged);
@@ -142,8 +144,8 @@ TField* TDataSet::FieldByName(const QString& name) const {
 
 bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
     CheckActive();
-    const QList<int> columns = keyColumns(keyFields);
-    const QVariantList key = keyList(static_cast<int>(columns.size()), keyValues);
+    const QList<int>& columns = keyColumns(keyFields);
+    const QVariantList& key = keyList(static_cast<int>(columns.size()), keyValues);
     if (IsEmpty())
         return false;
     const int found = InternalLocate(columns, key, options);
@@ -153,7 +155,14 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     return true;
 }
 
-QList<int> TDataSet::keyColumns(const QString& keyFields) const {
+const QList<int>& TDataSet::keyColumns(const QString& keyFields) {
+    // Callers locate by the same fields again and again: the last text's columns are kept
+    // until the field definitions change.
+    const bool sameText = keyFields.size() == m_keyFieldText.size() &&
+                          (keyFields.constData() == m_keyFieldText.constData() ||
+                           keyFields == m_keyFieldText); // shared text: no comparison
+    if (!m_keyFieldColumns.isEmpty() && sameText)
+        return m_keyFieldColumns;
     QList<int> columns;
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     for (const QString& name : names) {
@@ -167,20 +176,33 @@ QList<int> TDataSet::keyColumns(const QString& keyFields) const {
     }
     if (columns.isEmpty())
         DatabaseError(QStringLiteral("No key fields to locate by"));
-    return columns;
+    m_keyFieldText = keyFields;
+    m_keyFieldColumns = std::move(columns);
+    return m_keyFieldColumns;
 }
 
-QVariantList TDataSet::keyList(int fieldCount, const QVariant& keyValues) const {
-    const bool isList = keyValues.typeId() == QMetaType::QVariantList ||
-                        keyValues.typeId() == QMetaType::QStringList;
-    if (fieldCount == 1 && !isList)
-        return {keyValues};
-    const QVariantList values = isList ? keyValues.toList() : QVariantList{keyValues};
+void TDataSet::forgetKeyFields() {
+    m_keyFieldText.clear();
+    m_keyFieldColumns.clear();
+}
+
+const QVariantList& TDataSet::keyList(int fieldCount, const QVariant& keyValues) {
+    const int type = keyValues.typeId();
+    const bool isList = type == QMetaType::QVariantList || type == QMetaType::QStringList;
+    if (fieldCount == 1 && !isList) {
+        // One value: stored into the list kept for it, which costs no allocation once made.
+        if (m_locateKey.size() != 1)
+            m_locateKey.resize(1);
+        m_locateKey[0] = keyValues;
+        return m_locateKey;
+    }
+    QVariantList values = isList ? keyValues.toList() : QVariantList{keyValues};
     if (values.size() != fieldCount)
         DatabaseError(QStringLiteral("%1 key fields to locate by, but %2 values")
                           .arg(fieldCount)
                           .arg(values.size()));
-    return values;
+    m_locateKey = std::move(values);
+    return m_locateKey;
 }
 
 // --- bookmarks ---
@@ -285,6 +307,7 @@ void TDataSet::RebuildFields() {
     TFieldDefs defs;
     InternalInitFieldDefs(defs);
     m_fieldDefs = std::move(defs);
+    forgetKeyFields();
     createFields();
     notify(&TDataSet::dataSetChanged);
 }

@@ -228,8 +228,14 @@ private:
     void toFirstRow();
     void moveTo(int recNo);
     void applyFilter(const QString& text);
-    QList<int> keyColumns(const QString& keyFields) const;
-    QVariantList keyList(int fieldCount, const QVariant& keyValues) const;
+    /// The columns of a ';'-separated field list; raises EDatabaseError for an unknown name
+    /// or an empty list.
+    const QList<int>& keyColumns(const QString& keyFields);
+    /// Drops the columns kept for the last field list (the field definitions changed).
+    void forgetKeyFields();
+    /// `keyValues` as one value per key field (a list, or the value itself for one field);
+    /// raises EDatabaseError when the count differs.
+    const QVariantList& keyList(int fieldCount, const QVariant& keyValues);
     void notify(void (TDataSet::*signal)());
 
     bool m_active = false;
@@ -244,6 +250,9 @@ private:
     bool m_activeWhenDisabled = false;
     TFieldDefs m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
+    QString m_keyFieldText;       // the last field list Locate was given
+    QList<int> m_keyFieldColumns; // its columns; empty when none is kept
+    QVariantList m_locateKey;     // the key of the latest Locate, one value per field
 };
 
 } // namespace vcl

@@ -195,6 +195,34 @@ TEST(DataSetLocateErrors, UnknownFieldsAndMismatchedKeysRaise) {
     EXPECT_FALSE(dataSet.Locate("L_ID", 1, {}));
 }
 
+TEST(DataSetLocateRepeated, FieldListsAndKeysOfEarlierCallsDoNotLinger) {
+    TADODataSet dataSet;
+    dataSet.SetRecordset(fundRows());
+    const QString byName = QStringLiteral("vc_name");
+    ASSERT_TRUE(dataSet.Locate(byName, "Gamma", {}));
+    EXPECT_EQ(dataSet.RecNo(), 4);
+    ASSERT_TRUE(dataSet.Locate("vc_code;L_ID", QVariantList{"A02", 2}, {}));
+    EXPECT_EQ(dataSet.RecNo(), 2);
+    ASSERT_TRUE(dataSet.Locate("L_ID", 5, {}));
+    EXPECT_EQ(dataSet.RecNo(), 5);
+    EXPECT_THROW(dataSet.Locate("L_ID", QVariantList{1, 2}, {}), vcl::EDatabaseError);
+    ASSERT_TRUE(dataSet.Locate("L_ID", QVariantList{3}, {}));
+    EXPECT_EQ(dataSet.RecNo(), 3);
+
+    // The same field list over a record set whose columns lie elsewhere, then over one without it.
+    ado::RecordsetPtr other =
+        ado::Recordset::Create({column(QStringLiteral("vc_name"), ado::adVarWChar),
+                                column(QStringLiteral("L_ID"), ado::adInteger)});
+    other->AppendRow({"Gamma", 7});
+    other->AppendRow({"Alpha", 8});
+    dataSet.SetRecordset(other);
+    ASSERT_TRUE(dataSet.Locate(byName, "Alpha", {}));
+    EXPECT_EQ(dataSet.RecNo(), 2);
+    EXPECT_EQ(currentId(dataSet), 8);
+    dataSet.SetRecordset(numberedRows(3));
+    EXPECT_THROW(dataSet.Locate(byName, "Alpha", {}), vcl::EDatabaseError);
+}
+
 // --- bookmarks ---
 
 TEST(DataSetBookmarks, ABookmarkFindsItsRowAfterSortingButNotWhenFilteredOutOrDeleted) {
