@@ -503,14 +503,24 @@ bool isBlank(std::string_view text) {
     return trimmed(text).empty();
 }
 
-bool parseInteger(std::string_view text, qint64& value) {
+/// The characters from_chars reads of a number text: trimmed, a leading '+' dropped (from_chars
+/// refuses it). False for a blank text.
+bool numberSpan(std::string_view text, const char*& begin, const char*& end) {
     text = trimmed(text);
     if (text.empty())
         return false;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+    begin = text.data();
+    end = begin + text.size();
     if (*begin == '+' && end - begin > 1 && begin[1] != '-')
         ++begin;
+    return true;
+}
+
+bool parseInteger(std::string_view text, qint64& value) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!numberSpan(text, begin, end))
+        return false;
     qint64 parsed = 0;
     const auto [stop, error] = std::from_chars(begin, end, parsed);
     if (error == std::errc() && stop == end) {
@@ -526,13 +536,10 @@ bool parseInteger(std::string_view text, qint64& value) {
 }
 
 bool parseReal(std::string_view text, double& value) {
-    text = trimmed(text);
-    if (text.empty())
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!numberSpan(text, begin, end))
         return false;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
     double parsed = 0;
     const auto [stop, error] = std::from_chars(begin, end, parsed, std::chars_format::general);
     if (error != std::errc() || stop != end || !std::isfinite(parsed))
