@@ -18,8 +18,9 @@ as_postgres() {
     fi
 }
 
+# pg_ctlcluster talks on stdout ("Removed stale pid file."); only the URL line may go there.
 control() {
-    if [ "$(id -u)" -eq 0 ]; then pg_ctlcluster "$@"; else sudo pg_ctlcluster "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then pg_ctlcluster "$@"; else sudo pg_ctlcluster "$@"; fi >&2
 }
 
 first_cluster() { pg_lsclusters -h | awk 'NR == 1 {print $1, $2, $3, $4}'; }

@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 
 # A PostgreSQL server for the suites that run on both back ends, stopped again at the end.
-pg_url=$(scripts/pg-test-server.sh start)
-export "${pg_url?}"
+pg_url=$(scripts/pg-test-server.sh start | grep '^QZ_TEST_PG_URL=' | tail -n 1)
+export "${pg_url:?the test PostgreSQL server printed no URL}"
 trap 'scripts/pg-test-server.sh stop' EXIT
 
 export QT_QPA_PLATFORM=offscreen
