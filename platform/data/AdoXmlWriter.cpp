@@ -6,6 +6,11 @@
 #include "data/RecordsetView.h"
 
 #include <QSet>
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace ado {
 
@@ -24,48 +29,140 @@ bool isPlain(char16_t c) {
            (c < 0xD800 || (c > 0xDFFF && c < 0xFFFD));
 }
 
-void appendEscapedChar(QString& out, const QString& text, qsizetype& i) {
-    const QChar c = text[i];
-    switch (c.unicode()) {
-    case '&':
-        out += QLatin1String("&amp;");
-        return;
-    case '<':
-        out += QLatin1String("&lt;");
-        return;
-    case '>':
-        out += QLatin1String("&gt;");
-        return;
-    case '\'':
-        out += QLatin1String("&apos;");
-        return;
-    default:
-        break;
-    }
-    if (c.unicode() < 0x20) {
-        out += QStringLiteral("&#x%1;").arg(uint(c.unicode()), 0, 16);
-    } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-        out += c;
-        out += text[++i];
-    } else {
-        // U+FFFD to U+FFFF and unpaired surrogates.
-        out += QLatin1String("&#xFFFD;");
-    }
+char16_t* writeAscii(char16_t* out, const char* first, const char* last) {
+    while (first != last)
+        *out++ = char16_t(static_cast<unsigned char>(*first++));
+    return out;
 }
 
-void appendEscaped(QString& out, const QString& text) {
-    // Runs of plain characters, nearly every value, go in at once.
+char16_t* writeAscii(char16_t* out, std::string_view text) {
+    return writeAscii(out, text.data(), text.data() + text.size());
+}
+
+char16_t* writeInteger(char16_t* out, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return writeAscii(out, digits, end);
+}
+
+// As printf's %0<width>d: a minus sign, then digits padded with zeros to `width` characters in
+// all (the sign counted); wider values are written whole.
+char16_t* writePadded(char16_t* out, int value, int width) {
+    char digits[16];
+    const char* first = digits;
+    const char* last = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    if (*first == '-') {
+        *out++ = u'-';
+        ++first;
+        --width;
+    }
+    for (qsizetype zeros = width - (last - first); zeros > 0; --zeros)
+        *out++ = u'0';
+    return writeAscii(out, first, last);
+}
+
+// The shortest text that reads back as the same double.
+char16_t* writeReal(char16_t* out, double value) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return writeAscii(out, digits, end);
+}
+
+// "yyyy-MM-dd"; as the record sets hold only years 1 to 9999, always ten characters there.
+char16_t* writeDate(char16_t* out, qint64 julianDay) {
+    int year, month, day;
+    QDate::fromJulianDay(julianDay).getDate(&year, &month, &day);
+    out = writePadded(out, year, 4);
+    *out++ = u'-';
+    out = writePadded(out, month, 2);
+    *out++ = u'-';
+    return writePadded(out, day, 2);
+}
+
+// "HH:mm:ss", with ".zzz" when the milliseconds are not zero.
+char16_t* writeTime(char16_t* out, qint64 msOfDay) {
+    const int ms = int(msOfDay % 1000);
+    const int seconds = int(msOfDay / 1000);
+    out = writePadded(out, seconds / 3600, 2);
+    *out++ = u':';
+    out = writePadded(out, seconds / 60 % 60, 2);
+    *out++ = u':';
+    out = writePadded(out, seconds % 60, 2);
+    if (ms == 0)
+        return out;
+    *out++ = u'.';
+    return writePadded(out, ms, 3);
+}
+
+char16_t* writeDateTime(char16_t* out, qint64 naiveMs) {
+    const qint64 julianDay = naiveMs / detail::msPerDay;
+    out = writeDate(out, julianDay);
+    *out++ = u'T';
+    return writeTime(out, naiveMs - julianDay * detail::msPerDay);
+}
+
+char16_t* writeHex(char16_t* out, const QByteArray& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = char16_t(digits[b >> 4]);
+        *out++ = char16_t(digits[b & 0xF]);
+    }
+    return out;
+}
+
+// Text for a single-quoted attribute, escaped as isPlain() says.
+char16_t* writeEscaped(char16_t* out, const QString& text) {
     const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     qsizetype runStart = 0;
     for (qsizetype i = 0; i < size; ++i) {
-        if (isPlain(data[i]))
+        const char16_t c = data[i];
+        if (isPlain(c))
             continue;
-        out.append(text.constData() + runStart, i - runStart);
-        appendEscapedChar(out, text, i);
+        out = std::copy(data + runStart, data + i, out);
         runStart = i + 1;
+        switch (c) {
+        case u'&':
+            out = writeAscii(out, "&amp;");
+            continue;
+        case u'<':
+            out = writeAscii(out, "&lt;");
+            continue;
+        case u'>':
+            out = writeAscii(out, "&gt;");
+            continue;
+        case u'\'':
+            out = writeAscii(out, "&apos;");
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            static constexpr char digits[] = "0123456789abcdef";
+            out = writeAscii(out, "&#x");
+            if (c >= 0x10)
+                *out++ = char16_t(digits[c >> 4]);
+            *out++ = char16_t(digits[c & 0xF]);
+            *out++ = u';';
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
+                   QChar::isLowSurrogate(data[i + 1])) {
+            *out++ = c;
+            *out++ = data[++i];
+            runStart = i + 1;
+        } else {
+            // U+FFFD to U+FFFF and unpaired surrogates.
+            out = writeAscii(out, "&#xFFFD;");
+        }
     }
-    out.append(text.constData() + runStart, size - runStart);
+    return std::copy(data + runStart, data + size, out);
+}
+
+void appendEscaped(QString& out, const QString& text) {
+    const qsizetype size = out.size();
+    out.resize(size + 8 * text.size()); // the most an escaped character takes
+    char16_t* begin = reinterpret_cast<char16_t*>(out.data());
+    out.resize(writeEscaped(begin + size, text) - begin);
 }
 
 void appendAttribute(QString& out, QLatin1String name, const QString& value) {
@@ -144,27 +241,86 @@ void appendSchema(QString& out, const QList<FieldInfo>& fields, const QStringLis
                          "</s:Schema>\n");
 }
 
-QString valueText(const Column& column, int row) {
-    const size_t r = size_t(row);
+// The rows as they are written: UTF-16 straight into the buffer of the result, which grows by
+// doubling. Each piece first asks for the most room it can take, then writes through a raw
+// pointer, so that no value goes through a QString of its own.
+class RowsOutput {
+public:
+    /// Starts with `head` (the root and the schema) and room for `expected` characters in all.
+    RowsOutput(const QString& head, qsizetype expected) {
+        m_text.resize(std::max(expected, head.size()));
+        m_data = reinterpret_cast<char16_t*>(m_text.data());
+        std::copy_n(reinterpret_cast<const char16_t*>(head.constData()), head.size(), m_data);
+        m_size = head.size();
+    }
+
+    /// Where `count` more characters go; commit() then says how far they went.
+    char16_t* room(qsizetype count) {
+        if (m_size + count > m_text.size()) {
+            m_text.resize(std::max(m_text.size() * 2, m_size + count));
+            m_data = reinterpret_cast<char16_t*>(m_text.data());
+        }
+        return m_data + m_size;
+    }
+    void commit(const char16_t* end) { m_size = end - m_data; }
+
+    /// The text written, which the output no longer holds.
+    QString take() {
+        m_text.resize(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    QString m_text; // its size is the room so far; m_size of it is written
+    char16_t* m_data = nullptr;
+    qsizetype m_size = 0;
+};
+
+// The most characters a value of `column` in `row` takes once written: numbers and dates have
+// a bound of their own (an int written in full takes 11, so a date 35 and a time 47); an
+// escaped text character takes at most 8 ("&#xFFFD;").
+qsizetype roomFor(const Column& column, size_t row) {
     switch (column.kind) {
     case ValueKind::Integer:
-        return QString::number(column.integers[r]);
+        return 20;
     case ValueKind::Boolean:
-        return column.integers[r] ? QStringLiteral("true") : QStringLiteral("false");
+        return 5;
     case ValueKind::Real:
-        return detail::formatReal(column.reals[r]);
-    case ValueKind::DateTime:
-        return detail::formatDateTime(column.integers[r]);
+        return 32;
     case ValueKind::Date:
-        return detail::formatDate(column.integers[r]);
+        return 35;
     case ValueKind::Time:
-        return detail::formatTime(column.integers[r]);
+        return 47;
+    case ValueKind::DateTime:
+        return 35 + 1 + 47;
     case ValueKind::Binary:
-        return QString::fromLatin1(column.binaries[r].toHex());
+        return 2 * column.binaries[row].size();
     case ValueKind::Text:
-        return column.texts[r];
+        return 8 * column.texts[row].size();
     }
-    return {};
+    return 0;
+}
+
+char16_t* writeValue(char16_t* out, const Column& column, size_t row) {
+    switch (column.kind) {
+    case ValueKind::Integer:
+        return writeInteger(out, column.integers[row]);
+    case ValueKind::Boolean:
+        return writeAscii(out, column.integers[row] ? "true" : "false");
+    case ValueKind::Real:
+        return writeReal(out, column.reals[row]);
+    case ValueKind::DateTime:
+        return writeDateTime(out, column.integers[row]);
+    case ValueKind::Date:
+        return writeDate(out, column.integers[row]);
+    case ValueKind::Time:
+        return writeTime(out, column.integers[row]);
+    case ValueKind::Binary:
+        return writeHex(out, column.binaries[row]);
+    case ValueKind::Text:
+        return writeEscaped(out, column.texts[row]);
+    }
+    return out;
 }
 
 } // namespace
@@ -175,31 +331,45 @@ QString RecordsetToXml(const Recordset& recordset) {
     const QList<FieldInfo>& fields = storage.fields();
     const QStringList names = attributeNames(fields);
 
-    QString out;
-    out.reserve(
-        qsizetype(1024 + fields.size() * 200 + qsizetype(rows.size()) * fields.size() * 16));
-    out += QLatin1String("<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
-                         "\txmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
-                         "\txmlns:rs='urn:schemas-microsoft-com:rowset'\n"
-                         "\txmlns:z='#RowsetSchema'>\n");
-    appendSchema(out, fields, names);
-    out += QLatin1String("<rs:data>\n");
-    for (const int row : rows) {
-        out += QLatin1String("\t<z:row");
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const Column& column = storage.column(int(i));
-            if (column.isNull(row))
-                continue;
-            out += QLatin1Char(' ');
-            out += names[i];
-            out += QLatin1String("='");
-            appendEscaped(out, valueText(column, row));
-            out += QLatin1Char('\'');
-        }
-        out += QLatin1String("/>\n");
+    QString head;
+    head += QLatin1String("<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
+                          "\txmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'\n"
+                          "\txmlns:rs='urn:schemas-microsoft-com:rowset'\n"
+                          "\txmlns:z='#RowsetSchema'>\n");
+    appendSchema(head, fields, names);
+    head += QLatin1String("<rs:data>\n");
+
+    // " name='" of each field, written before each of its values.
+    std::vector<std::u16string> openings;
+    std::vector<const Column*> columns;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        openings.push_back(u" " + names[i].toStdU16String() + u"='");
+        columns.push_back(&storage.column(int(i)));
     }
-    out += QLatin1String("</rs:data>\n</xml>\n");
-    return out;
+
+    constexpr std::string_view rowStart = "\t<z:row";
+    constexpr std::string_view rowEnd = "/>\n";
+    constexpr std::string_view documentEnd = "</rs:data>\n</xml>\n";
+    RowsOutput output(head, head.size() + qsizetype(documentEnd.size()) +
+                                qsizetype(rows.size()) * (10 + fields.size() * 24));
+    for (const int row : rows) {
+        const size_t r = size_t(row);
+        output.commit(writeAscii(output.room(qsizetype(rowStart.size())), rowStart));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = *columns[i];
+            if (column.nulls[r])
+                continue;
+            const std::u16string& opening = openings[i];
+            char16_t* out = output.room(qsizetype(opening.size()) + roomFor(column, r) + 1);
+            out = std::copy(opening.begin(), opening.end(), out);
+            out = writeValue(out, column, r);
+            *out++ = u'\'';
+            output.commit(out);
+        }
+        output.commit(writeAscii(output.room(qsizetype(rowEnd.size())), rowEnd));
+    }
+    output.commit(writeAscii(output.room(qsizetype(documentEnd.size())), documentEnd));
+    return output.take();
 }
 
 } // namespace ado

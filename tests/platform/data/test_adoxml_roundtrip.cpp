@@ -1,3 +1,4 @@
+#include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/AdoXml.h"
 
@@ -179,5 +180,78 @@ TEST(AdoXmlRoundTripTest, WritesTheRowsTheRecordSetSeesInItsOrder) {
     EXPECT_EQ(ids, (std::vector<qlonglong>{6, 4, 2, 1}));
     EXPECT_EQ(back->Filter(), QString()) << "the copy is a plain record set";
 }
+
+// How each kind of value is spelt in its attribute, at the edges where a hand-made formatter
+// slips: signs, zero, the widest integers, exponents, years and times that need padding, dates
+// before 1970, and the characters that must become references.
+struct WrittenValue {
+    std::string name;
+    DataTypeEnum type;
+    QVariant value;
+    const char* text; // the attribute's text as written, UTF-8
+};
+
+class AdoXmlValueTextTest : public testing::TestWithParam<WrittenValue> {};
+
+TEST_P(AdoXmlValueTextTest, WritesTheValueAsItsText) {
+    const WrittenValue& row = GetParam();
+    RecordsetPtr records = Recordset::Create({field("v", row.type)});
+    records->AppendRow({row.value});
+    const QString xml = RecordsetToXml(*records);
+    const QString start = QStringLiteral("<z:row v='");
+    const qsizetype from = xml.indexOf(start);
+    ASSERT_GE(from, 0) << xml.toStdString();
+    const qsizetype to = xml.indexOf(QStringLiteral("'/>\n"), from);
+    ASSERT_GT(to, from) << xml.toStdString();
+    EXPECT_EQ(xml.mid(from + start.size(), to - from - start.size()), QString::fromUtf8(row.text));
+
+    RecordsetPtr back = XmlToRecordset(xml);
+    ASSERT_TRUE(back);
+    back->MoveFirst();
+    EXPECT_EQ(back->Value(0), records->Value(0)) << "reads back as the same value";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, AdoXmlValueTextTest,
+    testing::Values(
+        WrittenValue{"IntegerZero", adInteger, 0, "0"},
+        WrittenValue{"IntegerNegative", adInteger, -42, "-42"},
+        WrittenValue{"BigIntSmallest", adBigInt, std::numeric_limits<qlonglong>::min(),
+                     "-9223372036854775808"},
+        WrittenValue{"BigIntLargest", adBigInt, std::numeric_limits<qlonglong>::max(),
+                     "9223372036854775807"},
+        WrittenValue{"RealZero", adDouble, 0.0, "0"},
+        WrittenValue{"RealNegativeZero", adDouble, -0.0, "-0"},
+        WrittenValue{"RealShortestDigits", adDouble, 0.1, "0.1"},
+        WrittenValue{"RealNegativeFraction", adNumeric, -1234.5678, "-1234.5678"},
+        WrittenValue{"RealLargeScale", adNumeric, 0.000000123, "1.23e-07"},
+        WrittenValue{"RealHugeNegative", adDouble, -1e300, "-1e+300"},
+        WrittenValue{"RealLargestFinite", adDouble, std::numeric_limits<double>::max(),
+                     "1.7976931348623157e+308"},
+        WrittenValue{"RealSmallestSubnormal", adDouble, std::numeric_limits<double>::denorm_min(),
+                     "5e-324"},
+        WrittenValue{"BooleanTrue", adBoolean, true, "true"},
+        WrittenValue{"BooleanFalse", adBoolean, false, "false"},
+        WrittenValue{"DateFirstYear", adDBDate, QDate(1, 1, 1), "0001-01-01"},
+        WrittenValue{"DateBefore1970", adDBDate, QDate(1969, 12, 31), "1969-12-31"},
+        WrittenValue{"DateLeapDay", adDBDate, QDate(2024, 2, 29), "2024-02-29"},
+        WrittenValue{"DateLastYear", adDBDate, QDate(9999, 12, 31), "9999-12-31"},
+        WrittenValue{"TimeMidnight", adDBTime, QTime(0, 0), "00:00:00"},
+        WrittenValue{"TimeWithMilliseconds", adDBTime, QTime(9, 5, 7, 5), "09:05:07.005"},
+        WrittenValue{"TimeLastMillisecond", adDBTime, QTime(23, 59, 59, 999), "23:59:59.999"},
+        WrittenValue{"DateTimeFirstDay", adDBTimeStamp, QDateTime(QDate(1, 1, 1), QTime(0, 0)),
+                     "0001-01-01T00:00:00"},
+        WrittenValue{"DateTimeBefore1970", adDate,
+                     QDateTime(QDate(1969, 7, 20), QTime(20, 17, 40, 120)),
+                     "1969-07-20T20:17:40.120"},
+        WrittenValue{"BinaryBytes", adVarBinary, QByteArray("\x00\x0f\xa0\xff", 4), "000fa0ff"},
+        WrittenValue{"TextMarkup", adVarWChar, QStringLiteral("a&b<c>d'e\"f"),
+                     "a&amp;b&lt;c&gt;d&apos;e\"f"},
+        WrittenValue{"TextControlCharacters", adVarWChar, QStringLiteral("\t\n\x01\x1f"),
+                     "&#x9;&#xa;&#x1;&#x1f;"},
+        WrittenValue{"TextReplacementCharacter", adVarWChar, QString(QChar(0xFFFD)), "&#xFFFD;"},
+        WrittenValue{"TextSurrogatePair", adVarWChar, QString::fromUtf8("\xf0\x9f\x98\x80 成长"),
+                     "\xf0\x9f\x98\x80 成长"}),
+    qztest::ParamName());
 
 } // namespace
