@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QStringList>
 #include <charconv>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace qzserver {
@@ -101,18 +103,32 @@ public:
     }
     /// The caption of the fund in columns 5 (code) and 6 (name) of the row.
     const QString& fund(qint64 accountSet, const Statement& row) {
-        std::string key(row.utf8(5));
-        key += '\x1f';
-        key += std::to_string(accountSet);
-        auto found = m_funds.find(key);
-        if (found == m_funds.end())
-            found = m_funds.emplace(std::move(key), row.text(5) + u'_' + row.text(6)).first;
+        if (!m_funds || accountSet != m_fundsAccountSet) {
+            m_funds = &m_fundsByAccountSet[accountSet];
+            m_fundsAccountSet = accountSet;
+        }
+        const std::string_view code = row.utf8(5);
+        auto found = m_funds->find(code);
+        if (found == m_funds->end())
+            found = m_funds->emplace(std::string(code), row.text(5) + u'_' + row.text(6)).first;
         return found->second;
     }
 
 private:
+    // Looked up by the code's bytes as the engine hands them over, without a copy.
+    struct CodeHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view code) const {
+            return std::hash<std::string_view>()(code);
+        }
+    };
+    using Captions = std::unordered_map<std::string, QString, CodeHash, std::equal_to<>>;
+
     std::unordered_map<qint64, QString> m_users;
-    std::unordered_map<std::string, QString> m_funds;
+    std::unordered_map<qint64, Captions> m_fundsByAccountSet;
+    // The captions of the account set of the previous row, which is nearly always this row's.
+    Captions* m_funds = nullptr;
+    qint64 m_fundsAccountSet = 0;
 };
 
 } // namespace
@@ -129,8 +145,10 @@ ado::RecordsetPtr listRecords(Connection& connection, const QList<int>& accountS
     // Dates and amounts go to the record set as values, read straight from the engine's
     // bytes; operator numbers and fund captions repeat over many rows and are made once each.
     ListTexts texts;
-    QVariantList row;
-    row.resize(12);
+    // One row of values, overwritten in place for each record: a value of the type it already
+    // holds is assigned without making a new QVariant.
+    QVariantList row(12);
+    QVariant* values = row.data();
     qint64 previousId = 0;
     while (statement->step()) {
         const qint64 id = statement->integer(0);
@@ -140,18 +158,21 @@ ado::RecordsetPtr listRecords(Connection& connection, const QList<int>& accountS
         const qint64 accountSet = statement->integer(1);
         const qint64 flag = statement->integer(11);
         const bool reviewed = !statement->isNull(12);
-        row[0] = id;
-        row[1] = accountSet;
-        row[2] = statement->integer(2);
-        row[3] = storedDate(statement->utf8(3));
-        row[4] = storedDate(statement->utf8(4));
-        row[5] = texts.fund(accountSet, *statement);
-        row[6] = storedAmount(statement->utf8(7));
-        row[7] = storedAmount(statement->utf8(8));
-        row[8] = storedAmount(statement->utf8(9));
-        row[9] = texts.user(statement->integer(10));
-        row[10] = flag > vfCurrent ? flag : qint64(reviewed ? 1 : 0);
-        row[11] = reviewed ? QVariant(texts.user(statement->integer(12))) : QVariant();
+        values[0].setValue(id);
+        values[1].setValue(accountSet);
+        values[2].setValue(statement->integer(2));
+        values[3].setValue(storedDate(statement->utf8(3)));
+        values[4].setValue(storedDate(statement->utf8(4)));
+        values[5].setValue(texts.fund(accountSet, *statement));
+        values[6].setValue(storedAmount(statement->utf8(7)));
+        values[7].setValue(storedAmount(statement->utf8(8)));
+        values[8].setValue(storedAmount(statement->utf8(9)));
+        values[9].setValue(texts.user(statement->integer(10)));
+        values[10].setValue(flag > vfCurrent ? flag : qint64(reviewed ? 1 : 0));
+        if (reviewed)
+            values[11].setValue(texts.user(statement->integer(12)));
+        else
+            values[11] = QVariant();
         list->AppendRow(row);
     }
     return list;
