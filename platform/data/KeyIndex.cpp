@@ -214,34 +214,44 @@ bool KeyIndex::buildDense(const Column& column, const std::vector<int>& rows) {
 }
 
 int KeyIndex::find(const RecordStorage& storage, const Cell* key) const {
-    quint64 wanted = 0;
     if (m_exact) {
         if (key[0].null)
             return m_nullHead;
-        if (!m_dense.empty()) {
-            const quint64 offset = quint64(key[0].integer) - quint64(m_denseLow);
-            return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
-        }
-        const ValueKind kind = storage.column(m_fields[0]).kind;
-        wanted = kind == ValueKind::Real ? realHash(key[0].real) : quint64(key[0].integer);
-    } else {
-        for (qsizetype i = 0; i < m_fields.size(); ++i)
-            wanted = combine(wanted,
-                             cellHash(storage.column(m_fields[i]).kind, key[i], m_caseInsensitive));
+        if (storage.column(m_fields[0]).kind == ValueKind::Real)
+            return probeExact(realHash(key[0].real));
+        return findInteger(key[0].integer);
     }
+    quint64 wanted = 0;
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        wanted =
+            combine(wanted, cellHash(storage.column(m_fields[i]).kind, key[i], m_caseInsensitive));
     for (size_t at = spread(wanted) & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];
         if (slot.head < 0)
             return -1;
         if (slot.key != wanted)
             continue;
-        if (m_exact)
-            return slot.head;
         bool equal = true;
         for (qsizetype i = 0; i < m_fields.size() && equal; ++i)
             equal =
                 storedEqualsCell(storage.column(m_fields[i]), slot.head, key[i], m_caseInsensitive);
         if (equal)
+            return slot.head;
+    }
+}
+
+int KeyIndex::findInteger(qint64 value) const {
+    if (!m_dense.empty()) {
+        const quint64 offset = quint64(value) - quint64(m_denseLow);
+        return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
+    }
+    return probeExact(quint64(value));
+}
+
+int KeyIndex::probeExact(quint64 wanted) const {
+    for (size_t at = spread(wanted) & m_mask;; at = (at + 1) & m_mask) {
+        const Slot& slot = m_slots[at];
+        if (slot.head < 0 || slot.key == wanted)
             return slot.head;
     }
 }

@@ -32,6 +32,8 @@ public:
     /// The lowest row whose key equals `key` (one cell per field, converted to the fields'
     /// kinds); -1 when there is none. The rows may since have been deleted.
     int find(const RecordStorage& storage, const Cell* key) const;
+    /// find for an index over one integer field (ValueKind::Integer), by the value itself.
+    int findInteger(qint64 value) const;
     /// The next row with the same key as `row`, ascending; -1 after the last.
     int next(int row) const { return m_next[size_t(row)]; }
 
@@ -44,6 +46,8 @@ private:
     /// One integer-held field whose values are dense: heads by value, no hashing. False (and
     /// nothing built) when the values are too sparse for that.
     bool buildDense(const Column& column, const std::vector<int>& rows);
+    /// Exact index: the head of the chain whose slot holds `wanted` itself, or -1.
+    int probeExact(quint64 wanted) const;
     quint64 rowKey(const RecordStorage& storage, int row) const;
     bool rowsEqual(const RecordStorage& storage, int a, int b) const;
 

@@ -10,6 +10,33 @@ namespace ado {
 using detail::RecordsetView;
 using detail::RecordStorage;
 
+namespace {
+
+enum class KeyCell { Unhandled, Made, MatchesNone };
+
+// Record keys are looked up by the million as ints or long longs: those are read straight as
+// an integer field's value, past the general conversion and its type look-ups.
+KeyCell integerKey(const QVariant& value, DataTypeEnum type, qint64& key) {
+    qint64 integer = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        integer = *static_cast<const int*>(value.constData());
+        break;
+    case QMetaType::LongLong:
+        integer = *static_cast<const qlonglong*>(value.constData());
+        break;
+    default:
+        return KeyCell::Unhandled;
+    }
+    const detail::IntegerRange range = detail::integerRange(type);
+    if (integer < range.min || integer > range.max)
+        return KeyCell::MatchesNone; // a value the field cannot hold equals none of its values
+    key = integer;
+    return KeyCell::Made;
+}
+
+} // namespace
+
 RecordsetPtr Recordset::Create(QList<FieldInfo> fields) {
     return detail::RecordsetAccess::create(std::make_shared<RecordStorage>(std::move(fields)));
 }
@@ -41,6 +68,16 @@ int Recordset::FieldIndex(const QString& name) const {
 // ---- keeping up with the storage ----
 
 void Recordset::sync() const {
+    // Nearly always in step; this check is kept small so that the callers here inline it.
+    const RecordsetView& view = *m_view;
+    const RecordStorage& storage = *m_storage;
+    if (view.built && view.seenRowCount == storage.rowCount() &&
+        view.seenDeletions == storage.deletionLog().size())
+        return;
+    catchUp();
+}
+
+void Recordset::catchUp() const {
     RecordsetView& view = *m_view;
     const RecordStorage& storage = *m_storage;
     if (!view.built || view.seenRowCount != storage.rowCount()) {
@@ -255,9 +292,28 @@ LockTypeEnum Recordset::LockType() const {
 // ---- look-up ----
 
 bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool caseInsensitive) {
+    const int slot =
+        locateSlot(fields, std::span(key.constData(), size_t(key.size())), caseInsensitive);
+    if (slot < 0)
+        return false;
+    m_view->slot = slot;
+    return true;
+}
+
+int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant> key,
+                              bool caseInsensitive) {
+    const int slot = locateSlot(fields, key, caseInsensitive);
+    if (slot < 0)
+        return 0;
+    m_view->slot = slot;
+    return m_view->order.positionOf(slot);
+}
+
+int Recordset::locateSlot(const QList<int>& fields, std::span<const QVariant> key,
+                          bool caseInsensitive) const {
     if (fields.isEmpty())
         throw Error(QStringLiteral("A look-up needs at least one field."));
-    if (fields.size() != key.size())
+    if (size_t(fields.size()) != key.size())
         throw Error(QStringLiteral("A look-up over %1 fields needs %1 values, not %2.")
                         .arg(fields.size())
                         .arg(key.size()));
@@ -267,23 +323,15 @@ bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool c
                 QStringLiteral("A look-up names the field %1, which does not exist.").arg(field));
     }
     sync();
-
-    QVarLengthArray<detail::Cell, 4> cells(fields.size());
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const FieldInfo& info = m_storage->fields()[fields[i]];
-        QString why;
-        if (!detail::toCell(key[i], info.type, m_storage->column(fields[i]).kind, cells[i], why))
-            return false; // a value the field cannot hold equals none of its values
-    }
-
-    const detail::KeyIndex& index = m_storage->keyIndex(fields, caseInsensitive);
-    RecordsetView& view = *m_view;
+    const detail::KeyIndex* index = nullptr;
+    const int first = firstKeyRow(fields, key, caseInsensitive, index);
+    const RecordsetView& view = *m_view;
     // Without a sort, slots ascend with rows, so the first visible match in the chain is the
     // answer; with one, the match with the lowest slot is.
     const bool storageOrder = view.sort.empty();
     int best = -1;
     // The view is in step with the storage (sync above), so deleted rows have dead slots.
-    for (int row = index.find(*m_storage, cells.constData()); row >= 0; row = index.next(row)) {
+    for (int row = first; row >= 0; row = index->next(row)) {
         const int slot = view.order.slotOf(row);
         if (slot < 0 || !view.order.isLive(slot))
             continue;
@@ -292,10 +340,33 @@ bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool c
         if (storageOrder)
             break;
     }
-    if (best < 0)
-        return false;
-    view.slot = best;
-    return true;
+    return best;
+}
+
+int Recordset::firstKeyRow(const QList<int>& fields, std::span<const QVariant> key,
+                           bool caseInsensitive, const detail::KeyIndex*& index) const {
+    if (fields.size() == 1 && m_storage->column(fields[0]).kind == detail::ValueKind::Integer) {
+        qint64 integer = 0;
+        switch (integerKey(key[0], m_storage->fields()[fields[0]].type, integer)) {
+        case KeyCell::Made:
+            index = &m_storage->keyIndex(fields, caseInsensitive);
+            return index->findInteger(integer);
+        case KeyCell::MatchesNone:
+            return -1;
+        case KeyCell::Unhandled:
+            break;
+        }
+    }
+    QVarLengthArray<detail::Cell, 4> cells(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const FieldInfo& info = m_storage->fields()[fields[i]];
+        QString why;
+        if (!detail::toCell(key[size_t(i)], info.type, m_storage->column(fields[i]).kind, cells[i],
+                            why))
+            return -1; // a value the field cannot hold equals none of its values
+    }
+    index = &m_storage->keyIndex(fields, caseInsensitive);
+    return index->find(*m_storage, cells.constData());
 }
 
 } // namespace ado

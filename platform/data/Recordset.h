@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <stdexcept>
 
 #ifdef EOF
@@ -106,6 +107,7 @@ using RecordsetPtr = std::shared_ptr<Recordset>;
 using Bookmark = qint64;
 
 namespace detail {
+class KeyIndex;
 class RecordStorage;
 struct RecordsetView;
 struct RecordsetAccess;
@@ -229,6 +231,10 @@ public:
     /// and shared by every recordset of that storage; deletions keep it (deleted rows are
     /// skipped), appended rows drop it.
     bool Locate(const QList<int>& fields, const QVariantList& key, bool caseInsensitive);
+    /// Locate, answering the found row's AbsolutePosition, or 0 (cursor left) when there is
+    /// none; for callers that want the position anyway, in one step.
+    int LocatePosition(const QList<int>& fields, std::span<const QVariant> key,
+                       bool caseInsensitive);
 
     // --- implementation ---
 
@@ -243,11 +249,19 @@ private:
 
     /// Catches up with changes made to the storage through other recordsets.
     void sync() const;
+    void catchUp() const; // sync's work once the storage has moved on
     /// Recomputes the visible rows from filter and sort. With `keepCursor` the cursor stays on
     /// its row, or at BOF or EOF (on the first row when its row is no longer seen or there were
     /// no rows); otherwise it goes to the first row.
     void rebuild(bool keepCursor) const;
     int currentRow() const; // storage row under the cursor or -1
+    /// The slot of Locate's answer, or -1; moves nothing.
+    int locateSlot(const QList<int>& fields, std::span<const QVariant> key,
+                   bool caseInsensitive) const;
+    /// The lowest storage row whose `fields` equal `key`, live or not, found through the index
+    /// it leaves in `index`; -1 when none does (`index` may then stay null).
+    int firstKeyRow(const QList<int>& fields, std::span<const QVariant> key, bool caseInsensitive,
+                    const detail::KeyIndex*& index) const;
     void requireWritable(const char* operation) const;
 
     std::shared_ptr<detail::RecordStorage> m_storage;

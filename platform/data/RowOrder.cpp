@@ -18,11 +18,7 @@ void RowOrder::assign(std::vector<int> rows, int storageRows) {
         m_identity = m_rows[slot] == int(slot);
 }
 
-int RowOrder::slotOf(int row) const {
-    if (row < 0 || row >= m_storageRows)
-        return -1;
-    if (m_identity)
-        return row;
+int RowOrder::mappedSlotOf(int row) const {
     if (m_slotOfRow.empty()) {
         m_slotOfRow.assign(size_t(m_storageRows), -1);
         for (size_t slot = 0; slot < m_rows.size(); ++slot)

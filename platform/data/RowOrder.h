@@ -20,7 +20,11 @@ public:
     int row(int slot) const { return m_rows[size_t(slot)]; }
     bool isLive(int slot) const { return m_dead.empty() || !m_dead[size_t(slot)]; }
     /// The slot that shows storage row `row`, live or dead; -1 when this order never showed it.
-    int slotOf(int row) const;
+    int slotOf(int row) const {
+        if (row < 0 || row >= m_storageRows)
+            return -1;
+        return m_identity ? row : mappedSlotOf(row);
+    }
 
     /// The 1-based position of the live slot `slot`.
     int positionOf(int slot) const;
@@ -39,6 +43,7 @@ public:
 
 private:
     int liveUpTo(int slot) const; // live slots among 0..slot
+    int mappedSlotOf(int row) const;
 
     std::vector<int> m_rows;
     mutable std::vector<int> m_slotOfRow; // built on first use, unless m_identity

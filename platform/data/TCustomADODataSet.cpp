@@ -203,17 +203,17 @@ void TCustomADODataSet::InternalDelete(int recNo) {
     }
 }
 
-int TCustomADODataSet::InternalLocate(const QList<int>& columns, const QVariantList& key,
+int TCustomADODataSet::InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
                                       TLocateOptions options) {
+    if (!m_recordset)
+        return 0;
     if (options.testFlag(loPartialKey))
         return locateByWalking(columns, key, options);
-    bool found = false;
     try {
-        found = m_recordset->Locate(columns, key, options.testFlag(loCaseInsensitive));
+        return m_recordset->LocatePosition(columns, key, options.testFlag(loCaseInsensitive));
     } catch (const ado::Error& error) {
         DatabaseError(QString::fromStdString(error.what()));
     }
-    return found ? m_recordset->AbsolutePosition() : 0;
 }
 
 TBookmark TCustomADODataSet::InternalBookmark(int recNo) const {
@@ -232,7 +232,7 @@ void TCustomADODataSet::position(int recNo) const {
         m_recordset->SetAbsolutePosition(recNo);
 }
 
-int TCustomADODataSet::locateByWalking(const QList<int>& columns, const QVariantList& key,
+int TCustomADODataSet::locateByWalking(const QList<int>& columns, std::span<const QVariant> key,
                                        TLocateOptions options) const {
     int row = 1;
     for (m_recordset->MoveFirst(); !m_recordset->EOF(); m_recordset->MoveNext(), ++row) {

@@ -72,7 +72,7 @@ protected:
     QVariant InternalValue(int recNo, int column) const override;
     void InternalApplyFilter(const QString& text) override;
     void InternalDelete(int recNo) override;
-    int InternalLocate(const QList<int>& columns, const QVariantList& key,
+    int InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
                        TLocateOptions options) override;
     TBookmark InternalBookmark(int recNo) const override;
     int InternalBookmarkRow(const TBookmark& bookmark) const override;
@@ -81,7 +81,7 @@ private:
     /// Puts the record set's cursor on row `recNo` unless it is there already.
     void position(int recNo) const;
     /// Walks the rows for a partial key: text values begin with the key text.
-    int locateByWalking(const QList<int>& columns, const QVariantList& key,
+    int locateByWalking(const QList<int>& columns, std::span<const QVariant> key,
                         TLocateOptions options) const;
 
     ado::RecordsetPtr m_recordset;

@@ -145,10 +145,9 @@ TField* TDataSet::FieldByName(const QString& name) const {
 bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
     CheckActive();
     const QList<int>& columns = keyColumns(keyFields);
-    const QVariantList& key = keyList(static_cast<int>(columns.size()), keyValues);
-    if (IsEmpty())
-        return false;
-    const int found = InternalLocate(columns, key, options);
+    // An empty data set finds nothing: the implementations answer 0 for it.
+    const int found =
+        InternalLocate(columns, keyList(static_cast<int>(columns.size()), keyValues), options);
     if (found < 1)
         return false;
     moveTo(found);
@@ -186,23 +185,18 @@ void TDataSet::forgetKeyFields() {
     m_keyFieldColumns.clear();
 }
 
-const QVariantList& TDataSet::keyList(int fieldCount, const QVariant& keyValues) {
+std::span<const QVariant> TDataSet::keyList(int fieldCount, const QVariant& keyValues) {
     const int type = keyValues.typeId();
     const bool isList = type == QMetaType::QVariantList || type == QMetaType::QStringList;
-    if (fieldCount == 1 && !isList) {
-        // One value: stored into the list kept for it, which costs no allocation once made.
-        if (m_locateKey.size() != 1)
-            m_locateKey.resize(1);
-        m_locateKey[0] = keyValues;
-        return m_locateKey;
-    }
+    if (fieldCount == 1 && !isList)
+        return {&keyValues, 1};
     QVariantList values = isList ? keyValues.toList() : QVariantList{keyValues};
     if (values.size() != fieldCount)
         DatabaseError(QStringLiteral("%1 key fields to locate by, but %2 values")
                           .arg(fieldCount)
                           .arg(values.size()));
     m_locateKey = std::move(values);
-    return m_locateKey;
+    return {m_locateKey.constData(), size_t(m_locateKey.size())};
 }
 
 // --- bookmarks ---

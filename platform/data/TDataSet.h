@@ -26,6 +26,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace vcl {
@@ -193,7 +194,7 @@ protected:
     virtual void InternalDelete(int recNo) = 0;
     /// The first row, counting from 1, whose `columns` match `key` (one value per column); 0
     /// when none does.
-    virtual int InternalLocate(const QList<int>& columns, const QVariantList& key,
+    virtual int InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
                                TLocateOptions options) = 0;
     virtual TBookmark InternalBookmark(int recNo) const = 0;
     /// The row number of `bookmark` (not null); 0 when the row is not seen.
@@ -233,9 +234,9 @@ private:
     const QList<int>& keyColumns(const QString& keyFields);
     /// Drops the columns kept for the last field list (the field definitions changed).
     void forgetKeyFields();
-    /// `keyValues` as one value per key field (a list, or the value itself for one field);
-    /// raises EDatabaseError when the count differs.
-    const QVariantList& keyList(int fieldCount, const QVariant& keyValues);
+    /// `keyValues` as one value per key field (a list, or the value itself for one field, which
+    /// is then not copied); raises EDatabaseError when the count differs.
+    std::span<const QVariant> keyList(int fieldCount, const QVariant& keyValues);
     void notify(void (TDataSet::*signal)());
 
     bool m_active = false;
@@ -252,7 +253,7 @@ private:
     std::vector<std::unique_ptr<TField>> m_fields;
     QString m_keyFieldText;       // the last field list Locate was given
     QList<int> m_keyFieldColumns; // its columns; empty when none is kept
-    QVariantList m_locateKey;     // the key of the latest Locate, one value per field
+    QVariantList m_locateKey;     // the values of the latest Locate by several fields
 };
 
 } // namespace vcl

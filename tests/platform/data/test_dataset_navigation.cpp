@@ -193,6 +193,7 @@ TEST(DataSetLocateErrors, UnknownFieldsAndMismatchedKeysRaise) {
 
     dataSet.SetRecordset(numberedRows(0));
     EXPECT_FALSE(dataSet.Locate("L_ID", 1, {}));
+    EXPECT_FALSE(dataSet.Locate("L_ID", 1, vcl::loPartialKey));
 }
 
 TEST(DataSetLocateRepeated, FieldListsAndKeysOfEarlierCallsDoNotLinger) {

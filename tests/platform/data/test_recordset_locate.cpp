@@ -35,6 +35,8 @@ TEST_P(LocateTest, FindsTheFirstMatchingRow) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Keys, LocateTest, ::testing::Values(
     LocateCase{"Integer",                  {L_ID}, {4}, false, 4},
+    LocateCase{"IntegerFromLongLong",      {L_ID}, {qlonglong(4)}, false, 4},
+    LocateCase{"BeyondTheFieldsRange",     {L_ID}, {qlonglong(4) + (qlonglong(1) << 32)}, false, 0},
     LocateCase{"IntegerFromDouble",        {L_ID}, {4.0}, false, 4},
     LocateCase{"IntegerFromText",          {L_ID}, {QStringLiteral("4")}, false, 4},
     LocateCase{"FractionMatchesNoInteger", {L_ID}, {4.5}, false, 0},
