@@ -8,6 +8,9 @@
 #include <QSet>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,11 +64,86 @@ char16_t* writePadded(char16_t* out, int value, int width) {
     return writeAscii(out, first, last);
 }
 
+// A decimal of at most 15 significant digits, which is how nearly every amount of a list
+// comes: when one rounds to the double, it is the only one (two such decimals never round to
+// the same double), so its digits are the shortest that read back as the double, the digits
+// std::to_chars finds with far more work. Answers false, leaving `digits` undefined, when
+// there is none; `decimals` is then how many of the digits follow the point.
+bool shortDecimal(double magnitude, std::uint64_t& digits, int& decimals) {
+    // Exact powers of ten, so that n / 10^k is the double nearest to the decimal n·10^-k.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr double limit = 1e15;
+    if (!(magnitude >= 1e-7 && magnitude < limit))
+        return false;
+    // The most places that keep the scaled value under 10^15: the finest grid of decimals of
+    // 15 digits, still coarser than the doubles around the value.
+    int places = 22;
+    while (magnitude * powers[places] >= limit)
+        --places;
+    const double scaled = std::nearbyint(magnitude * powers[places]);
+    if (scaled >= limit || scaled / powers[places] != magnitude)
+        return false;
+    digits = std::uint64_t(scaled);
+    while (places > 0 && digits % 10 == 0) {
+        digits /= 10;
+        --places;
+    }
+    decimals = places;
+    return true;
+}
+
+// The decimal `digits`·10^-`decimals` in whichever of fixed and exponent notation is shorter,
+// fixed when both are as long, as std::to_chars writes it.
+char16_t* writeDecimal(char16_t* out, std::uint64_t digits, int decimals) {
+    char text[24];
+    const char* const end = std::to_chars(text, text + sizeof text, digits).ptr;
+    const int length = int(end - text);
+    const char* significantEnd = end;
+    while (significantEnd - text > 1 && significantEnd[-1] == '0')
+        --significantEnd;
+    const int significant = int(significantEnd - text);
+    const int exponent = length - 1 - decimals;
+    const int fixedLength = decimals == 0 ? length : std::max(length, decimals + 1) + 1;
+    const int exponentLength =
+        significant + (significant > 1 ? 1 : 0) + 2 + (std::abs(exponent) >= 100 ? 3 : 2);
+    if (fixedLength <= exponentLength) {
+        if (decimals == 0)
+            return writeAscii(out, text, end);
+        if (length > decimals) {
+            out = writeAscii(out, text, end - decimals);
+            *out++ = u'.';
+            return writeAscii(out, end - decimals, end);
+        }
+        *out++ = u'0';
+        *out++ = u'.';
+        for (int zeros = decimals - length; zeros > 0; --zeros)
+            *out++ = u'0';
+        return writeAscii(out, text, end);
+    }
+    *out++ = char16_t(text[0]);
+    if (significant > 1) {
+        *out++ = u'.';
+        out = writeAscii(out, text + 1, significantEnd);
+    }
+    *out++ = u'e';
+    *out++ = exponent < 0 ? u'-' : u'+';
+    return writePadded(out, std::abs(exponent), 2);
+}
+
 // The shortest text that reads back as the same double.
 char16_t* writeReal(char16_t* out, double value) {
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return writeAscii(out, digits, end);
+    std::uint64_t digits = 0;
+    int decimals = 0;
+    if (shortDecimal(std::abs(value), digits, decimals)) {
+        if (std::signbit(value))
+            *out++ = u'-';
+        return writeDecimal(out, digits, decimals);
+    }
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return writeAscii(out, text, end);
 }
 
 // "yyyy-MM-dd"; as the record sets hold only years 1 to 9999, always ten characters there.

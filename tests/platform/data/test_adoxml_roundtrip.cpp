@@ -3,8 +3,14 @@
 #include "data/AdoXml.h"
 
 #include <QDateTime>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -179,6 +185,51 @@ TEST(AdoXmlRoundTripTest, WritesTheRowsTheRecordSetSeesInItsOrder) {
         ids.push_back(back->Value(0).toLongLong());
     EXPECT_EQ(ids, (std::vector<qlonglong>{6, 4, 2, 1}));
     EXPECT_EQ(back->Filter(), QString()) << "the copy is a plain record set";
+}
+
+// Reals are written as the shortest text that reads back as the same double; the writer finds
+// the digits of short decimals its own way, so every shape of value must come out as
+// std::to_chars spells it: amounts of every scale, integers with and without trailing zeros,
+// values either side of where exponent notation wins, and arbitrary doubles.
+TEST(AdoXmlRoundTripTest, WritesRealsAsTheShortestTextThatReadsBack) {
+    std::vector<double> values;
+    for (int exponent = -12; exponent <= 17; ++exponent) {
+        const double power = std::pow(10.0, exponent);
+        for (const double near : {power, std::nextafter(power, 0.0), std::nextafter(power, 1e300)})
+            values.insert(values.end(), {near, -near});
+        values.insert(values.end(), {power - 1, power + 1, 0.1 + 0.2, 1.5 * power});
+    }
+    std::mt19937_64 random(20240229);
+    for (int i = 0; i < 60000; ++i) {
+        const int places = int(random() % 23);
+        const auto digits = std::int64_t(random() % 1'000'000'000'000'000ULL) >> (random() % 50);
+        values.push_back(double(digits) / std::pow(10.0, places) * (i % 2 ? 1 : -1));
+    }
+    for (int i = 0; i < 20000; ++i) {
+        double value = 0;
+        do {
+            value = std::bit_cast<double>(random());
+        } while (!std::isfinite(value));
+        values.push_back(value);
+    }
+
+    RecordsetPtr records = Recordset::Create({field("v", adDouble)});
+    for (const double value : values)
+        records->AppendRow({value});
+    const QString xml = RecordsetToXml(*records);
+    const QString start = QStringLiteral("<z:row v='");
+    qsizetype from = 0;
+    for (const double value : values) {
+        from = xml.indexOf(start, from);
+        ASSERT_GE(from, 0);
+        from += start.size();
+        const qsizetype to = xml.indexOf(QLatin1Char('\''), from);
+        char expected[32];
+        const auto end = std::to_chars(expected, expected + sizeof expected, value).ptr;
+        ASSERT_EQ(xml.mid(from, to - from), QString::fromLatin1(expected, end - expected))
+            << "value " << std::string(expected, end);
+        from = to;
+    }
 }
 
 // How each kind of value is spelt in its attribute, at the edges where a hand-made formatter
