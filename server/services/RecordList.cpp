@@ -1,10 +1,10 @@
 #include "services/RecordList.h"
 
 #include "services/RecordState.h"
+#include "services/StoredValues.h"
 
 #include <QDate>
 #include <QStringList>
-#include <charconv>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,41 +54,6 @@ QString listQuery(int count, bool reviewOn) {
                " ORDER BY r.l_id, v.l_pending DESC")
         .arg(reviewOn ? QString() : QStringLiteral(" AND v.l_pending = 0"),
              placeholders.join(QStringLiteral(", ")));
-}
-
-[[noreturn]] void damaged(std::string_view text) {
-    throw DatabaseError(DatabaseError::Kind::Failure,
-                        QStringLiteral("数据库中的值“%1”无法读取")
-                            .arg(QString::fromUtf8(text.data(), qsizetype(text.size()))));
-}
-
-// A date as the database hands it back: "yyyy-MM-dd".
-QDate storedDate(std::string_view text) {
-    const auto digits = [&](size_t from, size_t count) {
-        int value = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                damaged(text);
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        damaged(text);
-    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
-    if (!date.isValid())
-        damaged(text);
-    return date;
-}
-
-// An amount as the database hands it back (decimal text), as the nearest double, which is how
-// the record set carries amounts.
-double storedAmount(std::string_view text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        damaged(text);
-    return value;
 }
 
 // Texts that repeat over the rows of a list, made once: the operators' numbers and the funds'
@@ -142,8 +107,8 @@ ado::RecordsetPtr listRecords(Connection& connection, const QList<int>& accountS
     for (int i = 0; i < accountSets.size(); ++i)
         statement->bind(i + 1, qint64(accountSets[i]));
 
-    // Dates and amounts go to the record set as values, read straight from the engine's
-    // bytes; operator numbers and fund captions repeat over many rows and are made once each.
+    // Dates and amounts go to the record set as values (StoredValues); operator numbers and
+    // fund captions repeat over many rows and are made once each.
     ListTexts texts;
     // One row of values, overwritten in place for each record: a value of the type it already
     // holds is assigned without making a new QVariant.
