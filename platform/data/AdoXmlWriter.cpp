@@ -51,6 +51,15 @@ char16_t* writeInteger(char16_t* out, qint64 value) {
 // As printf's %0<width>d: a minus sign, then digits padded with zeros to `width` characters in
 // all (the sign counted); wider values are written whole.
 char16_t* writePadded(char16_t* out, int value, int width) {
+    static constexpr int widthLimits[] = {1, 10, 100, 1000, 10000};
+    if (width > 0 && width < 5 && value >= 0 && value < widthLimits[width]) {
+        // Exactly `width` digits: the fields of every date and time the record sets hold.
+        for (int i = width - 1; i >= 0; --i) {
+            out[i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        return out + width;
+    }
     char digits[16];
     const char* first = digits;
     const char* last = std::to_chars(digits, digits + sizeof digits, value).ptr;
