@@ -4,6 +4,7 @@
 #include "data/AdoXml.h"
 #include "data/AdoXmlFormat.h"
 #include "data/RecordsetView.h"
+#include "data/TextCells.h"
 
 #include <cstring>
 #if defined(__SSE2__)
@@ -11,6 +12,7 @@
 #endif
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
@@ -422,6 +424,12 @@ private:
                 rows += int(std::distance(child.begin(), child.end()));
         }
         m_nextRow = storage.appendNullRows(rows);
+        m_textCells.resize(m_xmlNames.size());
+        for (size_t i = 0; i < m_xmlNames.size(); ++i) {
+            if (storage.column(int(i)).kind == ValueKind::Text &&
+                storage.fields()[qsizetype(i)].type != adGUID) // GUIDs never repeat
+                m_textCells[i].emplace();
+        }
 
         for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
             if (isRow(child)) {
@@ -491,7 +499,8 @@ private:
             const char* value = a.value();
             const std::string_view text(value, std::strlen(value));
             detail::Column& target = storage.writableColumn(column);
-            if (!store(target, storage.fields()[column].type, row, text))
+            if (!store(target, storage.fields()[column].type, row, text,
+                       m_textCells[size_t(column)]))
                 refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
                                       "(%4).")
                            .arg(row + 1)
@@ -522,11 +531,14 @@ private:
     }
 
     // Writes the value of `text` into row `row` of `column`; false when it is none.
-    static bool store(detail::Column& column, DataTypeEnum type, int row, std::string_view text) {
+    // `cells`, when there, makes the QStrings of a text column.
+    static bool store(detail::Column& column, DataTypeEnum type, int row, std::string_view text,
+                      std::optional<detail::TextCells>& cells) {
         const size_t r = size_t(row);
         switch (column.kind) {
         case ValueKind::Text:
-            column.texts[r] = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            column.texts[r] =
+                cells ? cells->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
             column.nulls[r] = 0;
             return type != adGUID || detail::isGuidText(column.texts[r]);
         case ValueKind::Binary:
@@ -582,6 +594,7 @@ private:
     // is tried first.
     std::vector<int> m_hints;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
+    std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
     int m_nextRow = 0;
 };
 
@@ -591,7 +604,7 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
     try {
         if (xml.size() > maximumDocumentBytes)
             refuse(QStringLiteral("The document is larger than 256 MiB."));
-        if (xml.trimmed().isEmpty())
+        if (QStringView(xml).trimmed().isEmpty()) // a QString with blanks at an end would be copied
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
         checkCharacters(xml);
         QByteArray utf8 = xml.toUtf8();

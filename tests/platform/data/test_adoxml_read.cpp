@@ -220,6 +220,59 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlVariantTest, ::testing::Values(
     qztest::ParamName());
 // clang-format on
 
+// Texts that repeat come back as they were written, wherever they repeat: many more distinct
+// texts than the reader keeps at hand, texts that are prefixes of each other or differ in one
+// byte, texts around every length the reader treats differently, escapes, and the same texts
+// in two columns in different orders.
+TEST(AdoXmlReadTest, TextColumnsHoldEveryTextAsWrittenWhenTextsRepeat) {
+    QStringList texts;
+    for (int length = 0; length <= 80; ++length) {
+        const QString plain(length, QLatin1Char('a'));
+        texts << plain;
+        for (const int at : {0, length / 2, length - 1}) {
+            if (length > 0) {
+                QString changed = plain;
+                changed[at] = QLatin1Char('b');
+                texts << changed;
+            }
+        }
+    }
+    texts << QStringLiteral("a&b") << QStringLiteral("a&amp;b") << QStringLiteral("\"O'Neil\" <x>")
+          << QStringLiteral("华夏成长混合") << QStringLiteral("华夏成长混合1");
+    for (int i = 0; i < 6000; ++i)
+        texts << QStringLiteral("基金%1").arg(i);
+    texts.removeDuplicates();
+
+    const qsizetype count = texts.size();
+    QList<qsizetype> firstColumn, secondColumn;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (qsizetype i = 0; i < count; ++i) {
+            firstColumn << (pass == 1 ? count - 1 - i : i);
+            secondColumn << (i * 7919 + pass) % count;
+        }
+    }
+    QString rows;
+    for (qsizetype r = 0; r < firstColumn.size(); ++r)
+        rows +=
+            QStringLiteral("<z:row t=\"%1\" u=\"%2\"/>")
+                .arg(texts[firstColumn[r]].toHtmlEscaped(), texts[secondColumn[r]].toHtmlEscaped());
+    RecordsetPtr records = read(
+        oneColumn(QStringLiteral("<s:AttributeType name='t'/><s:AttributeType name='u'/>"), rows));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->RecordCount(), int(firstColumn.size()));
+    int wrong = 0;
+    for (qsizetype r = 0; r < firstColumn.size() && wrong < 5; ++r, records->MoveNext()) {
+        const QVariant t = records->Value(0);
+        const QVariant u = records->Value(1);
+        if (!t.isValid() || !u.isValid() || t.toString() != texts[firstColumn[r]] ||
+            u.toString() != texts[secondColumn[r]]) {
+            ++wrong;
+            ADD_FAILURE() << "row " << r + 1 << ": " << t.toString().toStdString() << " / "
+                          << u.toString().toStdString();
+        }
+    }
+}
+
 // ---- Documents that are refused ----
 
 struct BadDocumentCase {

@@ -1,0 +1,146 @@
+#pragma once
+// TextCells: the QStrings of one text column while the XML reader fills it.
+//
+// List columns (names, operators, states) repeat a few texts over many rows. A text whose bytes
+// were met recently hands back the QString made for them then, implicitly shared, so that the
+// cell costs neither a decoding nor an allocation of its own. Private to the XML reader.
+
+#include <QString>
+#include <QtGlobal>
+#include <bit>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace ado::detail {
+
+/// Hashes the bytes of a text for TextCells: eight bytes at a time, the last word overlapping
+/// the one before, so that no byte loop stores what a word load then waits for.
+struct TextBytesHash {
+    quint64 operator()(std::string_view bytes) const;
+};
+
+template <typename Hash = TextBytesHash> class TextCellsWith {
+public:
+    /// The QString of the UTF-8 `bytes`. The bytes must stay valid, unchanged, while this
+    /// object lives (the reader's parsed document).
+    QString text(std::string_view bytes);
+
+private:
+    // Longer texts are rarely list values; comparing them would cost more than it saves.
+    static constexpr size_t maximumKeptBytes = 64;
+    static constexpr size_t firstSlots = 64;
+    static constexpr size_t maximumSlots = 4096;
+
+    struct Slot {
+        std::string_view bytes; // no data(): empty slot
+        QString text;
+    };
+
+    QString grownWith(std::string_view bytes);
+    size_t slotOf(std::string_view bytes) const { return size_t(Hash()(bytes) >> m_shift); }
+    static bool sameBytes(std::string_view a, std::string_view b);
+
+    // A direct-mapped table by the hash of the bytes. A slot's text is only ever handed back
+    // after comparing the bytes themselves, so texts that share a slot (or a hash) just
+    // displace each other. The table starts small, so that a column of a few texts stays in
+    // the fastest cache, and doubles while texts keep displacing each other.
+    std::vector<Slot> m_slots = std::vector<Slot>(firstSlots);
+    int m_shift = 64 - std::countr_zero(firstSlots);
+    size_t m_displaced = 0; // texts displaced from their slot since the table last grew
+};
+
+using TextCells = TextCellsWith<>;
+
+// ---- Implementation ----
+
+namespace textcells {
+
+inline quint64 load64(const char* p) {
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+inline quint64 load32(const char* p) {
+    quint32 word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+} // namespace textcells
+
+inline quint64 TextBytesHash::operator()(std::string_view bytes) const {
+    using textcells::load32;
+    using textcells::load64;
+    constexpr quint64 factor = 0x9E3779B97F4A7C15ULL;
+    const char* p = bytes.data();
+    const size_t size = bytes.size();
+    quint64 hash = quint64(size) * factor;
+    auto mix = [&](quint64 word) {
+        hash = (hash ^ word) * factor;
+        hash ^= hash >> 29;
+    };
+    if (size >= 8) {
+        for (size_t i = 0; i + 8 < size; i += 8)
+            mix(load64(p + i));
+        mix(load64(p + size - 8));
+    } else if (size >= 4) {
+        mix(load32(p) << 32 | load32(p + size - 4));
+    } else if (size > 0) {
+        mix(quint64(quint8(p[0])) << 16 | quint64(quint8(p[size / 2])) << 8 | quint8(p[size - 1]));
+    }
+    hash *= factor;
+    return hash ^ (hash >> 32);
+}
+
+template <typename Hash> QString TextCellsWith<Hash>::text(std::string_view bytes) {
+    if (bytes.size() > maximumKeptBytes)
+        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    Slot& slot = m_slots[slotOf(bytes)];
+    if (slot.bytes.data() && sameBytes(slot.bytes, bytes))
+        return slot.text;
+    if (slot.bytes.data() && ++m_displaced > m_slots.size() / 2 && m_slots.size() < maximumSlots)
+        return grownWith(bytes);
+    slot.bytes = bytes;
+    slot.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    return slot.text;
+}
+
+template <typename Hash> QString TextCellsWith<Hash>::grownWith(std::string_view bytes) {
+    std::vector<Slot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    --m_shift;
+    m_displaced = 0;
+    for (Slot& slot : old) {
+        if (slot.bytes.data())
+            m_slots[slotOf(slot.bytes)] = std::move(slot);
+    }
+    return text(bytes);
+}
+
+template <typename Hash>
+bool TextCellsWith<Hash>::sameBytes(std::string_view a, std::string_view b) {
+    using textcells::load32;
+    using textcells::load64;
+    const size_t size = a.size();
+    if (size != b.size())
+        return false;
+    if (size < 4) {
+        for (size_t i = 0; i < size; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    if (size < 8)
+        return load32(a.data()) == load32(b.data()) &&
+               load32(a.data() + size - 4) == load32(b.data() + size - 4);
+    for (size_t i = 0; i + 8 < size; i += 8) {
+        if (load64(a.data() + i) != load64(b.data() + i))
+            return false;
+    }
+    return load64(a.data() + size - 8) == load64(b.data() + size - 8);
+}
+
+} // namespace ado::detail
