@@ -547,8 +547,6 @@ private:
         default:
             break;
         }
-        if (detail::isBlank(text))
-            return true; // no number, date or Boolean is blank: the row stays Null
         bool ok = false;
         qint64 integer = 0;
         switch (column.kind) {
@@ -579,10 +577,12 @@ private:
         default:
             break;
         }
-        if (ok && column.kind != ValueKind::Real)
+        if (!ok)
+            return detail::isBlank(text); // no number, date or Boolean is blank: the row stays Null
+        if (column.kind != ValueKind::Real)
             column.integers[r] = integer;
-        column.nulls[r] = ok ? 0 : 1;
-        return ok;
+        column.nulls[r] = 0;
+        return true;
     }
 
     Namespaces m_namespaces;

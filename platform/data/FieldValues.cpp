@@ -12,10 +12,12 @@ namespace {
 
 constexpr qint64 unixEpochJulianDay = 2440588; // 1970-01-01
 
-std::string_view trimmed(std::string_view text) {
+inline std::string_view trimmed(std::string_view text) {
     auto blank = [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n';
     };
+    if (!text.empty() && !blank(text.front()) && !blank(text.back()))
+        return text; // the usual case, at the cost of two looks
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && blank(text.back()))
@@ -54,14 +56,30 @@ bool readChar(const char*& p, const char* end, char c) {
     return true;
 }
 
+int daysInMonth(int year, int month) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// The Julian day of a valid date from year 1 on in the proleptic Gregorian calendar, as QDate
+// counts them, by the usual whole-number formula: QDate's own check and conversion cost a
+// look-up of the calendar per call.
+qint64 julianDayOf(int year, int month, int day) {
+    const int a = (14 - month) / 12;
+    const qint64 y = qint64(year) + 4800 - a;
+    const int m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
 bool readDay(const char*& p, const char* end, qint64& julianDay) {
     int year, month, day;
     if (!readDigits(p, end, 4, year) || !readChar(p, end, '-') || !readDigits(p, end, 2, month) ||
         !readChar(p, end, '-') || !readDigits(p, end, 2, day))
         return false;
-    if (year < 1 || !QDate::isValid(year, month, day))
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
         return false;
-    julianDay = QDate(year, month, day).toJulianDay();
+    julianDay = julianDayOf(year, month, day);
     return true;
 }
 
@@ -516,7 +534,69 @@ bool numberSpan(std::string_view text, const char*& begin, const char*& end) {
     return true;
 }
 
+namespace {
+
+// The form values are written in: an optional sign and up to 18 digits, nothing around them.
+// Answers false for anything else, which the general reading then takes.
+bool readPlainInteger(std::string_view text, qint64& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    if (end - p < 1 || end - p > 18)
+        return false;
+    qint64 magnitude = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = unsigned(*p) - '0';
+        if (digit > 9)
+            return false;
+        magnitude = magnitude * 10 + qint64(digit);
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The form decimals are written in: an optional sign, digits and an optional fraction, at
+// most 19 digits in all, nothing around them. Its value is the digits as a whole number
+// divided by a power of ten; while both are exact doubles (the digits below 2^53, at most 22
+// after the point) the one division rounds correctly, the same double as from_chars gives.
+// Answers false for anything else, which the general reading then takes.
+bool readPlainDecimal(std::string_view text, double& value) {
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    // More than 19 digits wrap around; they are refused by their count below.
+    quint64 digits = 0;
+    const char* const whole = p;
+    for (; p != end && unsigned(*p) - '0' <= 9; ++p)
+        digits = digits * 10 + (unsigned(*p) - '0');
+    ptrdiff_t count = p - whole;
+    ptrdiff_t afterPoint = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != end && unsigned(*p) - '0' <= 9; ++p)
+            digits = digits * 10 + (unsigned(*p) - '0');
+        afterPoint = p - fraction;
+        count += afterPoint;
+    }
+    if (p != end || count == 0 || count > 19 || digits > (quint64(1) << 53))
+        return false;
+    const double magnitude = double(digits) / powersOfTen[afterPoint];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 bool parseInteger(std::string_view text, qint64& value) {
+    if (readPlainInteger(text, value))
+        return true;
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!numberSpan(text, begin, end))
@@ -536,6 +616,8 @@ bool parseInteger(std::string_view text, qint64& value) {
 }
 
 bool parseReal(std::string_view text, double& value) {
+    if (readPlainDecimal(text, value))
+        return true;
     const char* begin = nullptr;
     const char* end = nullptr;
     if (!numberSpan(text, begin, end))
