@@ -1,12 +1,16 @@
-// XmlToRecordset: pugixml parses the text in place, then one pass reads the schema into fields
-// and each row's attributes straight into the storage's columns.
+// XmlToRecordset: pugixml parses the text in place, then the schema is read into fields and each
+// row's attributes straight into the storage's columns, a long list in several ranges at once.
 
 #include "data/AdoXml.h"
 #include "data/AdoXmlFormat.h"
 #include "data/RecordsetView.h"
 #include "data/TextCells.h"
 
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <pugixml.hpp>
+#include <semaphore>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -186,6 +191,219 @@ struct ColumnDeclaration {
     std::string_view xmlName;
     int number = 0; // rs:number; 0 when absent
 };
+
+// What every row of the data section is read against. Read-only while rows are read, so that
+// ranges of rows can be read at the same time.
+struct RowFormat {
+    const std::vector<std::string_view>& xmlNames; // by column
+    std::unordered_map<std::string_view, int> columnByName;
+    RecordStorage& storage;
+};
+
+// Reads a range of rows into the storage's columns, whose rows exist already. Each range has
+// one of its own; ranges write disjoint rows and share nothing else but the format and the
+// document, which they only read.
+class RowReader {
+public:
+    explicit RowReader(const RowFormat& format) : m_format(format) {
+        const size_t columns = format.xmlNames.size();
+        m_seenInRow.assign(columns, -1);
+        m_textCells.resize(columns);
+        for (size_t i = 0; i < columns; ++i) {
+            if (format.storage.column(int(i)).kind == ValueKind::Text &&
+                format.storage.fields()[qsizetype(i)].type != adGUID) // GUIDs never repeat
+                m_textCells[i].emplace();
+        }
+    }
+
+    /// Reads `nodes[begin, end)` into the rows `firstRow + begin` on; throws Error for the
+    /// first that does not read.
+    void read(const std::vector<pugi::xml_node>& nodes, int firstRow, int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            readRow(nodes[size_t(i)], firstRow + i);
+    }
+
+private:
+    // Whether the attribute name `name` (zero-terminated) is `known`.
+    static bool sameName(const char* name, std::string_view known) {
+        for (size_t i = 0; i < known.size(); ++i) {
+            if (name[i] != known[i])
+                return false; // also where `name` ends first: its 0 differs
+        }
+        return name[known.size()] == 0;
+    }
+
+    int columnOf(const char* name, size_t place) {
+        if (place < m_hints.size() && m_hints[place] >= 0 &&
+            sameName(name, m_format.xmlNames[size_t(m_hints[place])]))
+            return m_hints[place];
+        const auto found = m_format.columnByName.find(std::string_view(name));
+        const int column = found == m_format.columnByName.end() ? -1 : found->second;
+        if (column >= 0) {
+            if (place >= m_hints.size())
+                m_hints.resize(place + 1, -1);
+            m_hints[place] = column;
+        }
+        return column;
+    }
+
+    void readRow(pugi::xml_node node, int row) {
+        RecordStorage& storage = m_format.storage;
+        if (node.first_child())
+            refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
+                                  "attributes only.")
+                       .arg(row + 1));
+        size_t place = 0;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++place) {
+            const char* name = a.name();
+            const int column = columnOf(name, place);
+            if (column < 0)
+                refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
+                                      "declare.")
+                           .arg(row + 1)
+                           .arg(quoted(name)));
+            if (m_seenInRow[size_t(column)] == row)
+                refuse(QStringLiteral("Row %1 gives the column %2 twice.")
+                           .arg(row + 1)
+                           .arg(quoted(name)));
+            m_seenInRow[size_t(column)] = row;
+            const char* value = a.value();
+            const std::string_view text(value, std::strlen(value));
+            detail::Column& target = storage.writableColumn(column);
+            if (!store(target, storage.fields()[column].type, row, text,
+                       m_textCells[size_t(column)]))
+                refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
+                                      "(%4).")
+                           .arg(row + 1)
+                           .arg(quoted(name), quoted(text), expectation(target.kind)));
+        }
+    }
+
+    static QString expectation(ValueKind kind) {
+        switch (kind) {
+        case ValueKind::Integer:
+            return QStringLiteral("a whole number in range");
+        case ValueKind::Real:
+            return QStringLiteral("a number");
+        case ValueKind::Boolean:
+            return QStringLiteral("true or false");
+        case ValueKind::DateTime:
+            return QStringLiteral("a date and time");
+        case ValueKind::Date:
+            return QStringLiteral("a date");
+        case ValueKind::Time:
+            return QStringLiteral("a time of day");
+        case ValueKind::Binary:
+            return QStringLiteral("hexadecimal bytes");
+        case ValueKind::Text:
+            break;
+        }
+        return QStringLiteral("a GUID");
+    }
+
+    // Writes the value of `text` into row `row` of `column`; false when it is none.
+    // `cells`, when there, makes the QStrings of a text column.
+    static bool store(detail::Column& column, DataTypeEnum type, int row, std::string_view text,
+                      std::optional<detail::TextCells>& cells) {
+        const size_t r = size_t(row);
+        switch (column.kind) {
+        case ValueKind::Text:
+            column.texts[r] =
+                cells ? cells->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+            column.nulls[r] = 0;
+            return type != adGUID || detail::isGuidText(column.texts[r]);
+        case ValueKind::Binary:
+            column.nulls[r] = 0;
+            return detail::parseHex(text, column.binaries[r]);
+        default:
+            break;
+        }
+        bool ok = false;
+        qint64 integer = 0;
+        switch (column.kind) {
+        case ValueKind::Integer: {
+            const detail::IntegerRange range = detail::integerRange(type);
+            ok =
+                detail::parseInteger(text, integer) && integer >= range.min && integer <= range.max;
+            break;
+        }
+        case ValueKind::Real:
+            ok = detail::parseReal(text, column.reals[r]);
+            break;
+        case ValueKind::Boolean: {
+            bool value = false;
+            ok = detail::parseBoolean(text, value);
+            integer = value ? 1 : 0;
+            break;
+        }
+        case ValueKind::DateTime:
+            ok = detail::parseDateTime(text, integer);
+            break;
+        case ValueKind::Date:
+            ok = detail::parseDate(text, integer);
+            break;
+        case ValueKind::Time:
+            ok = detail::parseTime(text, integer);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return detail::isBlank(text); // no number, date or Boolean is blank: the row stays Null
+        if (column.kind != ValueKind::Real)
+            column.integers[r] = integer;
+        column.nulls[r] = 0;
+        return true;
+    }
+
+    const RowFormat& m_format;
+    // Rows mostly list their attributes in one order: the column seen at each place last time
+    // is tried first.
+    std::vector<int> m_hints;
+    std::vector<int> m_seenInRow; // by column: the last row that gave it
+    std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
+};
+
+// Rows are read in ranges, by this thread and, for a long list, by up to three threads of the
+// global pool that are idle at the time; each reader takes the next range not yet taken until
+// none is left. The first fault in document order is the one refused, whichever reader meets it.
+void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, int firstRow) {
+    constexpr int rowsPerRange = 4096;
+    constexpr int maximumHelpers = 3;
+    const int count = int(rows.size());
+    const int ranges = std::max(1, (count + rowsPerRange - 1) / rowsPerRange);
+    std::vector<std::exception_ptr> faults(static_cast<size_t>(ranges));
+    std::atomic<int> nextRange{0};
+    auto readRanges = [&] {
+        std::optional<RowReader> reader; // one per thread, so that its texts are made once
+        for (int range = nextRange++; range < ranges; range = nextRange++) {
+            try {
+                if (!reader)
+                    reader.emplace(format);
+                reader->read(rows, firstRow, range * rowsPerRange,
+                             std::min(count, (range + 1) * rowsPerRange));
+            } catch (...) {
+                faults[size_t(range)] = std::current_exception();
+            }
+        }
+    };
+
+    std::counting_semaphore<> finished(0);
+    int helpers = 0;
+    while (helpers < std::min(maximumHelpers, ranges - 1) &&
+           QThreadPool::globalInstance()->tryStart([&] {
+               readRanges();
+               finished.release();
+           }))
+        ++helpers;
+    readRanges();
+    for (int helper = 0; helper < helpers; ++helper)
+        finished.acquire();
+    for (const std::exception_ptr& fault : faults) {
+        if (fault)
+            std::rethrow_exception(fault);
+    }
+}
 
 class Reader {
 public:
@@ -410,192 +628,54 @@ private:
     }
 
     void readData(pugi::xml_node data, RecordStorage& storage) {
-        m_columnByName.reserve(m_xmlNames.size());
+        RowFormat format{m_xmlNames, {}, storage};
+        format.columnByName.reserve(m_xmlNames.size());
         for (size_t i = 0; i < m_xmlNames.size(); ++i)
-            m_columnByName.emplace(m_xmlNames[i], int(i));
-        m_seenInRow.assign(m_xmlNames.size(), -1);
+            format.columnByName.emplace(m_xmlNames[i], int(i));
 
+        std::vector<pugi::xml_node> rows;
+        const QString fault = collectRows(data, rows);
         // All rows are made at once, Null, and then filled in.
-        int rows = 0;
-        for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
-            if (isRow(child))
-                ++rows;
-            else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "insert"))
-                rows += int(std::distance(child.begin(), child.end()));
-        }
-        m_nextRow = storage.appendNullRows(rows);
-        m_textCells.resize(m_xmlNames.size());
-        for (size_t i = 0; i < m_xmlNames.size(); ++i) {
-            if (storage.column(int(i)).kind == ValueKind::Text &&
-                storage.fields()[qsizetype(i)].type != adGUID) // GUIDs never repeat
-                m_textCells[i].emplace();
-        }
+        readRows(format, rows, storage.appendNullRows(int(rows.size())));
+        if (!fault.isEmpty())
+            refuse(fault);
+    }
 
-        for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
-            if (isRow(child)) {
-                readRow(child, storage);
-            } else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "insert")) {
-                m_namespaces.enter(child);
-                for (pugi::xml_node row = child.first_child(); row; row = row.next_sibling()) {
-                    if (!isRow(row))
-                        refuse(unexpected(row, "rs:insert"));
-                    readRow(row, storage);
+    // Puts the rows of the data section into `rows`, in document order, up to the first child
+    // that is none; answers why that child is refused (empty when there is none). A fault of a
+    // row before it is reported first, as the first fault in the document.
+    QString collectRows(pugi::xml_node data, std::vector<pugi::xml_node>& rows) {
+        try {
+            for (pugi::xml_node child = data.first_child(); child; child = child.next_sibling()) {
+                if (isRow(child)) {
+                    rows.push_back(child);
+                } else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "insert")) {
+                    m_namespaces.enter(child);
+                    for (pugi::xml_node row = child.first_child(); row; row = row.next_sibling()) {
+                        if (!isRow(row))
+                            return unexpected(row, "rs:insert");
+                        rows.push_back(row);
+                    }
+                    m_namespaces.leave();
+                } else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "update") ||
+                           m_namespaces.isElement(child, detail::xml::rowsetNamespace, "delete")) {
+                    return QStringLiteral("The record set holds changes that were never sent "
+                                          "(%1); such a record set is not read.")
+                        .arg(QString::fromUtf8(child.name()));
+                } else {
+                    return unexpected(child, "rs:data");
                 }
-                m_namespaces.leave();
-            } else if (m_namespaces.isElement(child, detail::xml::rowsetNamespace, "update") ||
-                       m_namespaces.isElement(child, detail::xml::rowsetNamespace, "delete")) {
-                refuse(QStringLiteral("The record set holds changes that were never sent (%1); "
-                                      "such a record set is not read.")
-                           .arg(QString::fromUtf8(child.name())));
-            } else {
-                refuse(unexpected(child, "rs:data"));
             }
+        } catch (const Error& refusal) { // a prefix that is never declared
+            return QString::fromUtf8(refusal.what());
         }
-    }
-
-    // Whether the attribute name `name` (zero-terminated) is `known`.
-    static bool sameName(const char* name, std::string_view known) {
-        for (size_t i = 0; i < known.size(); ++i) {
-            if (name[i] != known[i])
-                return false; // also where `name` ends first: its 0 differs
-        }
-        return name[known.size()] == 0;
-    }
-
-    int columnOf(const char* name, size_t place) {
-        if (place < m_hints.size() && m_hints[place] >= 0 &&
-            sameName(name, m_xmlNames[size_t(m_hints[place])]))
-            return m_hints[place];
-        const auto found = m_columnByName.find(std::string_view(name));
-        const int column = found == m_columnByName.end() ? -1 : found->second;
-        if (column >= 0) {
-            if (place >= m_hints.size())
-                m_hints.resize(place + 1, -1);
-            m_hints[place] = column;
-        }
-        return column;
-    }
-
-    void readRow(pugi::xml_node node, RecordStorage& storage) {
-        const int row = m_nextRow++;
-        if (node.first_child())
-            refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
-                                  "attributes only.")
-                       .arg(row + 1));
-        size_t place = 0;
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++place) {
-            const char* name = a.name();
-            const int column = columnOf(name, place);
-            if (column < 0)
-                refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
-                                      "declare.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            if (m_seenInRow[size_t(column)] == row)
-                refuse(QStringLiteral("Row %1 gives the column %2 twice.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            m_seenInRow[size_t(column)] = row;
-            const char* value = a.value();
-            const std::string_view text(value, std::strlen(value));
-            detail::Column& target = storage.writableColumn(column);
-            if (!store(target, storage.fields()[column].type, row, text,
-                       m_textCells[size_t(column)]))
-                refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
-                                      "(%4).")
-                           .arg(row + 1)
-                           .arg(quoted(name), quoted(text), expectation(target.kind)));
-        }
-    }
-
-    static QString expectation(ValueKind kind) {
-        switch (kind) {
-        case ValueKind::Integer:
-            return QStringLiteral("a whole number in range");
-        case ValueKind::Real:
-            return QStringLiteral("a number");
-        case ValueKind::Boolean:
-            return QStringLiteral("true or false");
-        case ValueKind::DateTime:
-            return QStringLiteral("a date and time");
-        case ValueKind::Date:
-            return QStringLiteral("a date");
-        case ValueKind::Time:
-            return QStringLiteral("a time of day");
-        case ValueKind::Binary:
-            return QStringLiteral("hexadecimal bytes");
-        case ValueKind::Text:
-            break;
-        }
-        return QStringLiteral("a GUID");
-    }
-
-    // Writes the value of `text` into row `row` of `column`; false when it is none.
-    // `cells`, when there, makes the QStrings of a text column.
-    static bool store(detail::Column& column, DataTypeEnum type, int row, std::string_view text,
-                      std::optional<detail::TextCells>& cells) {
-        const size_t r = size_t(row);
-        switch (column.kind) {
-        case ValueKind::Text:
-            column.texts[r] =
-                cells ? cells->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
-            column.nulls[r] = 0;
-            return type != adGUID || detail::isGuidText(column.texts[r]);
-        case ValueKind::Binary:
-            column.nulls[r] = 0;
-            return detail::parseHex(text, column.binaries[r]);
-        default:
-            break;
-        }
-        bool ok = false;
-        qint64 integer = 0;
-        switch (column.kind) {
-        case ValueKind::Integer: {
-            const detail::IntegerRange range = detail::integerRange(type);
-            ok =
-                detail::parseInteger(text, integer) && integer >= range.min && integer <= range.max;
-            break;
-        }
-        case ValueKind::Real:
-            ok = detail::parseReal(text, column.reals[r]);
-            break;
-        case ValueKind::Boolean: {
-            bool value = false;
-            ok = detail::parseBoolean(text, value);
-            integer = value ? 1 : 0;
-            break;
-        }
-        case ValueKind::DateTime:
-            ok = detail::parseDateTime(text, integer);
-            break;
-        case ValueKind::Date:
-            ok = detail::parseDate(text, integer);
-            break;
-        case ValueKind::Time:
-            ok = detail::parseTime(text, integer);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            return detail::isBlank(text); // no number, date or Boolean is blank: the row stays Null
-        if (column.kind != ValueKind::Real)
-            column.integers[r] = integer;
-        column.nulls[r] = 0;
-        return true;
+        return {};
     }
 
     Namespaces m_namespaces;
     QByteArray m_rowUri;
     std::string_view m_rowName;
     std::vector<std::string_view> m_xmlNames; // by column
-    std::unordered_map<std::string_view, int> m_columnByName;
-    // Rows mostly list their attributes in one order: the column seen at each place last time
-    // is tried first.
-    std::vector<int> m_hints;
-    std::vector<int> m_seenInRow; // by column: the last row that gave it
-    std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
-    int m_nextRow = 0;
 };
 
 } // namespace

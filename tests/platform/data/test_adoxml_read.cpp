@@ -330,4 +330,41 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlBadDocumentTest, ::testing::Values(
     qztest::ParamName());
 // clang-format on
 
+// Long lists are read in ranges at once; whichever range meets its fault first, the one
+// refused is the first fault in the document.
+struct FirstFaultCase {
+    std::string name;
+    QList<int> badRows; // 1-based rows whose value does not convert
+    bool unsentChangesAtTheEnd;
+    const char* reason;
+
+    friend void PrintTo(const FirstFaultCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AdoXmlFirstFaultTest : public ::testing::TestWithParam<FirstFaultCase> {};
+
+TEST_P(AdoXmlFirstFaultTest, NamesTheFirstFaultInTheDocument) {
+    const FirstFaultCase& c = GetParam();
+    constexpr int rowCount = 20'000;
+    QString rows;
+    for (int row = 1; row <= rowCount; ++row)
+        rows += c.badRows.contains(row) ? QStringLiteral("<z:row n='x%1'/>").arg(row)
+                                        : QStringLiteral("<z:row n='%1'/>").arg(row);
+    if (c.unsentChangesAtTheEnd)
+        rows += QStringLiteral("<rs:update><z:row n='1'/></rs:update>");
+    QString error;
+    EXPECT_EQ(XmlToRecordset(oneColumn(intColumn, rows), &error), nullptr);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlFirstFaultTest, ::testing::Values(
+    FirstFaultCase{"EarlierOfTwoLateRows",       {15'000, 9'000},  false, "Row 9000, column 'n': 'x9000'"},
+    FirstFaultCase{"FirstRowBeforeALateOne",     {1, 19'999},      false, "Row 1, column 'n': 'x1'"},
+    FirstFaultCase{"NeighbouringRows",           {4'097, 4'096},   false, "Row 4096, column 'n'"},
+    FirstFaultCase{"BadRowBeforeUnsentChanges",  {17'000},         true,  "Row 17000, column 'n'"},
+    FirstFaultCase{"UnsentChangesAfterGoodRows", {},               true,  "never sent"}),
+    qztest::ParamName());
+// clang-format on
+
 } // namespace
