@@ -171,6 +171,7 @@ int RecordStorage::appendNullRows(int count) {
         column.resize(size_t(m_rowCount));
     m_deleted.resize(size_t(m_rowCount), 0);
     m_keyIndexes.clear();
+    ++m_keyIndexGeneration;
     m_filterResults.clear();
     return first;
 }

@@ -16,7 +16,7 @@ enum class KeyCell { Unhandled, Made, MatchesNone };
 
 // Record keys are looked up by the million as ints or long longs: those are read straight as
 // an integer field's value, past the general conversion and its type look-ups.
-KeyCell integerKey(const QVariant& value, DataTypeEnum type, qint64& key) {
+KeyCell integerKey(const QVariant& value, const detail::IntegerRange& range, qint64& key) {
     qint64 integer = 0;
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -28,7 +28,6 @@ KeyCell integerKey(const QVariant& value, DataTypeEnum type, qint64& key) {
     default:
         return KeyCell::Unhandled;
     }
-    const detail::IntegerRange range = detail::integerRange(type);
     if (integer < range.min || integer > range.max)
         return KeyCell::MatchesNone; // a value the field cannot hold equals none of its values
     key = integer;
@@ -311,27 +310,15 @@ int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant
 
 int Recordset::locateSlot(const QList<int>& fields, std::span<const QVariant> key,
                           bool caseInsensitive) const {
-    if (fields.isEmpty())
-        throw Error(QStringLiteral("A look-up needs at least one field."));
-    if (size_t(fields.size()) != key.size())
-        throw Error(QStringLiteral("A look-up over %1 fields needs %1 values, not %2.")
-                        .arg(fields.size())
-                        .arg(key.size()));
-    for (const int field : fields) {
-        if (field < 0 || field >= m_storage->fieldCount())
-            throw Error(
-                QStringLiteral("A look-up names the field %1, which does not exist.").arg(field));
-    }
+    const detail::LocatePlan& plan = locatePlan(fields, key.size(), caseInsensitive);
     sync();
-    const detail::KeyIndex* index = nullptr;
-    const int first = firstKeyRow(fields, key, caseInsensitive, index);
     const RecordsetView& view = *m_view;
     // Without a sort, slots ascend with rows, so the first visible match in the chain is the
     // answer; with one, the match with the lowest slot is.
     const bool storageOrder = view.sort.empty();
     int best = -1;
     // The view is in step with the storage (sync above), so deleted rows have dead slots.
-    for (int row = first; row >= 0; row = index->next(row)) {
+    for (int row = firstKeyRow(plan, key); row >= 0; row = plan.index->next(row)) {
         const int slot = view.order.slotOf(row);
         if (slot < 0 || !view.order.isLive(slot))
             continue;
@@ -343,30 +330,55 @@ int Recordset::locateSlot(const QList<int>& fields, std::span<const QVariant> ke
     return best;
 }
 
-int Recordset::firstKeyRow(const QList<int>& fields, std::span<const QVariant> key,
-                           bool caseInsensitive, const detail::KeyIndex*& index) const {
-    if (fields.size() == 1 && m_storage->column(fields[0]).kind == detail::ValueKind::Integer) {
+const detail::LocatePlan& Recordset::locatePlan(const QList<int>& fields, size_t keyValues,
+                                                bool caseInsensitive) const {
+    detail::LocatePlan& plan = m_view->locatePlan;
+    const RecordStorage& storage = *m_storage;
+    if (plan.fields == fields && plan.caseInsensitive == caseInsensitive &&
+        plan.generation == storage.keyIndexGeneration() && size_t(fields.size()) == keyValues)
+        return plan;
+    if (fields.isEmpty())
+        throw Error(QStringLiteral("A look-up needs at least one field."));
+    if (size_t(fields.size()) != keyValues)
+        throw Error(QStringLiteral("A look-up over %1 fields needs %1 values, not %2.")
+                        .arg(fields.size())
+                        .arg(keyValues));
+    for (const int field : fields) {
+        if (field < 0 || field >= storage.fieldCount())
+            throw Error(
+                QStringLiteral("A look-up names the field %1, which does not exist.").arg(field));
+    }
+    plan.fields = fields;
+    plan.caseInsensitive = caseInsensitive;
+    plan.index = &m_storage->keyIndex(fields, caseInsensitive);
+    plan.generation = storage.keyIndexGeneration();
+    plan.integerField =
+        fields.size() == 1 && storage.column(fields[0]).kind == detail::ValueKind::Integer;
+    plan.range = detail::integerRange(storage.fields()[fields[0]].type);
+    return plan;
+}
+
+int Recordset::firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key) const {
+    if (plan.integerField) {
         qint64 integer = 0;
-        switch (integerKey(key[0], m_storage->fields()[fields[0]].type, integer)) {
+        switch (integerKey(key[0], plan.range, integer)) {
         case KeyCell::Made:
-            index = &m_storage->keyIndex(fields, caseInsensitive);
-            return index->findInteger(integer);
+            return plan.index->findInteger(integer);
         case KeyCell::MatchesNone:
             return -1;
         case KeyCell::Unhandled:
             break;
         }
     }
-    QVarLengthArray<detail::Cell, 4> cells(fields.size());
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const FieldInfo& info = m_storage->fields()[fields[i]];
+    QVarLengthArray<detail::Cell, 4> cells(plan.fields.size());
+    for (qsizetype i = 0; i < plan.fields.size(); ++i) {
+        const int field = plan.fields[i];
         QString why;
-        if (!detail::toCell(key[size_t(i)], info.type, m_storage->column(fields[i]).kind, cells[i],
-                            why))
+        if (!detail::toCell(key[size_t(i)], m_storage->fields()[field].type,
+                            m_storage->column(field).kind, cells[i], why))
             return -1; // a value the field cannot hold equals none of its values
     }
-    index = &m_storage->keyIndex(fields, caseInsensitive);
-    return index->find(*m_storage, cells.constData());
+    return plan.index->find(*m_storage, cells.constData());
 }
 
 } // namespace ado

@@ -109,6 +109,7 @@ using Bookmark = qint64;
 namespace detail {
 class KeyIndex;
 class RecordStorage;
+struct LocatePlan;
 struct RecordsetView;
 struct RecordsetAccess;
 } // namespace detail
@@ -258,10 +259,13 @@ private:
     /// The slot of Locate's answer, or -1; moves nothing.
     int locateSlot(const QList<int>& fields, std::span<const QVariant> key,
                    bool caseInsensitive) const;
-    /// The lowest storage row whose `fields` equal `key`, live or not, found through the index
-    /// it leaves in `index`; -1 when none does (`index` may then stay null).
-    int firstKeyRow(const QList<int>& fields, std::span<const QVariant> key, bool caseInsensitive,
-                    const detail::KeyIndex*& index) const;
+    /// The checked fields of a look-up with their index: kept from the last look-up by the same
+    /// fields while the storage keeps its indexes. Throws Error for a malformed request.
+    const detail::LocatePlan& locatePlan(const QList<int>& fields, size_t keyValues,
+                                         bool caseInsensitive) const;
+    /// The lowest storage row, live or not, whose fields of `plan` equal `key`; -1 when none
+    /// does.
+    int firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key) const;
     void requireWritable(const char* operation) const;
 
     std::shared_ptr<detail::RecordStorage> m_storage;

@@ -14,6 +14,19 @@
 
 namespace ado::detail {
 
+class KeyIndex;
+
+// What the latest Locate found out about its fields, kept for the next one by the same fields:
+// most callers look up by one field list over and over.
+struct LocatePlan {
+    QList<int> fields; // checked to exist; empty: no plan
+    bool caseInsensitive = false;
+    const KeyIndex* index = nullptr; // alive while the storage's keyIndexGeneration() is:
+    quint64 generation = 0;
+    bool integerField = false; // one field of ValueKind::Integer, whose values lie in `range`
+    IntegerRange range{0, 0};
+};
+
 struct RecordsetView {
     RowOrder order;
     // -1: BOF; order.slotCount(): EOF; otherwise a live slot.
@@ -29,6 +42,8 @@ struct RecordsetView {
     std::shared_ptr<const FilterExpression> filter; // null: no filter
     QString sortText;
     std::vector<SortKey> sort; // empty: storage order
+
+    LocatePlan locatePlan;
 };
 
 struct RecordsetAccess {

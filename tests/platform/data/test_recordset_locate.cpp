@@ -89,6 +89,8 @@ TEST(LocateBehaviour, SkipsDeletedRowsAndSeesAppendedOnes) {
     records->AppendRow({8, 4, QVariant(), "000008", "新", 1, 1, "9", 1});
     ASSERT_TRUE(clone->Locate(key, {4, QStringLiteral("9")}, true));
     EXPECT_EQ(clone->Value(L_ID), QVariant(8LL));
+    ASSERT_TRUE(records->Locate({L_ID}, {8}, false)); // by the fields of an earlier look-up
+    EXPECT_EQ(records->Value(L_ZTBH), QVariant(4LL));
 }
 
 TEST(LocateBehaviour, RefusesMalformedRequests) {
