@@ -4,6 +4,7 @@
 # of memory or finds a broken promise of the code it feeds; the failing input is kept in
 # BUILD_DIR/fuzz-runs/<target>/artifacts/ and the report is printed.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 20; build tree: build-fuzz)
+#        QZ_FUZZ_SEED=0 scripts/fuzz.sh 600     (a random seed, for a longer search by hand)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
@@ -45,7 +46,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$run_dir/corpus" "$run_dir/artifacts"
     log="$run_dir/log"
     # New inputs go to the run's own corpus folder, never into the seeds in the source tree.
-    if "$build_dir/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    # A fixed seed makes every run try the same inputs in the same order, so that CI does not
+    # pass or fail by chance; QZ_FUZZ_SEED=0 (a random seed) explores further by hand.
+    if "$build_dir/bin/$target" -seed="${QZ_FUZZ_SEED:-1}" -max_total_time="$seconds" \
+        -rss_limit_mb=2048 -timeout=10 \
         -artifact_prefix="$run_dir/artifacts/" "$run_dir/corpus" "fuzz/corpus/$target" \
         >"$log" 2>&1; then
         runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log")

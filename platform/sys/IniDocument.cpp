@@ -102,7 +102,10 @@ IniDocument IniDocument::fromBytes(const QByteArray& bytes) {
         data = data.sliced(3);
     }
     // Stateless: a sequence cut off at the end is an error, not bytes kept for more input.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A second byte order mark is text (the decoder would drop it, and it would not be
+    // written back).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder(data);
     if (decoder.hasError())
         document.m_writableError = QStringLiteral("the text is not UTF-8");

@@ -71,7 +71,8 @@ TEST(IniDocument, ListsKeysOnceInFileOrder) {
 TEST(IniDocument, UnchangedTextWritesBackByteForByte) {
     for (const char* text :
          {"; top\n[A]\nKey = v\n\nodd line\n[B]\n", "\xEF\xBB\xBF[A]\r\nk=v\r\n; c\r\n", "",
-          "[a]\nk=v\r\r\nx=1\n", "[a]\r\nk=v\nx=1\r\n", "[a]\nk=v\r", "[a]\r\nk=v", "\n\r\n\r"}) {
+          "[a]\nk=v\r\r\nx=1\n", "[a]\r\nk=v\nx=1\r\n", "[a]\nk=v\r", "[a]\r\nk=v", "\n\r\n\r",
+          "\xEF\xBB\xBF\xEF\xBB\xBF[a]\nk=v\n", "\xEF\xBB\xBFk=v"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(parse(text).toBytes(), QByteArray(text));
     }
