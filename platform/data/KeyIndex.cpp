@@ -240,14 +240,6 @@ int KeyIndex::find(const RecordStorage& storage, const Cell* key) const {
     }
 }
 
-int KeyIndex::findInteger(qint64 value) const {
-    if (!m_dense.empty()) {
-        const quint64 offset = quint64(value) - quint64(m_denseLow);
-        return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
-    }
-    return probeExact(quint64(value));
-}
-
 int KeyIndex::probeExact(quint64 wanted) const {
     for (size_t at = spread(wanted) & m_mask;; at = (at + 1) & m_mask) {
         const Slot& slot = m_slots[at];

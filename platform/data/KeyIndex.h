@@ -33,7 +33,12 @@ public:
     /// kinds); -1 when there is none. The rows may since have been deleted.
     int find(const RecordStorage& storage, const Cell* key) const;
     /// find for an index over one integer field (ValueKind::Integer), by the value itself.
-    int findInteger(qint64 value) const;
+    int findInteger(qint64 value) const {
+        if (m_dense.empty())
+            return probeExact(quint64(value));
+        const quint64 offset = quint64(value) - quint64(m_denseLow);
+        return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
+    }
     /// The next row with the same key as `row`, ascending; -1 after the last.
     int next(int row) const { return m_next[size_t(row)]; }
 

@@ -34,6 +34,38 @@ KeyCell integerKey(const QVariant& value, const detail::IntegerRange& range, qin
     return KeyCell::Made;
 }
 
+// The lowest storage row whose fields of `plan` equal `key`, for a key that needs the general
+// conversion to the fields' kinds; -1 when none does.
+int firstConvertedKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
+                         const RecordStorage& storage) {
+    QVarLengthArray<detail::Cell, 4> cells(plan.fields.size());
+    for (qsizetype i = 0; i < plan.fields.size(); ++i) {
+        const int field = plan.fields[i];
+        QString why;
+        if (!detail::toCell(key[size_t(i)], storage.fields()[field].type,
+                            storage.column(field).kind, cells[i], why))
+            return -1; // a value the field cannot hold equals none of its values
+    }
+    return plan.index->find(storage, cells.constData());
+}
+
+// The lowest storage row, live or not, whose fields of `plan` equal `key`; -1 when none does.
+int firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
+                const RecordStorage& storage) {
+    if (plan.integerField) {
+        qint64 integer = 0;
+        switch (integerKey(key[0], plan.range, integer)) {
+        case KeyCell::Made:
+            return plan.index->findInteger(integer);
+        case KeyCell::MatchesNone:
+            return -1;
+        case KeyCell::Unhandled:
+            break;
+        }
+    }
+    return firstConvertedKeyRow(plan, key, storage);
+}
+
 } // namespace
 
 RecordsetPtr Recordset::Create(QList<FieldInfo> fields) {
@@ -291,34 +323,25 @@ LockTypeEnum Recordset::LockType() const {
 // ---- look-up ----
 
 bool Recordset::Locate(const QList<int>& fields, const QVariantList& key, bool caseInsensitive) {
-    const int slot =
-        locateSlot(fields, std::span(key.constData(), size_t(key.size())), caseInsensitive);
-    if (slot < 0)
-        return false;
-    m_view->slot = slot;
-    return true;
+    return LocatePosition(fields, std::span(key.constData(), size_t(key.size())), caseInsensitive) >
+           0;
 }
 
 int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant> key,
                               bool caseInsensitive) {
-    const int slot = locateSlot(fields, key, caseInsensitive);
-    if (slot < 0)
-        return 0;
-    m_view->slot = slot;
-    return m_view->order.positionOf(slot);
-}
-
-int Recordset::locateSlot(const QList<int>& fields, std::span<const QVariant> key,
-                          bool caseInsensitive) const {
-    const detail::LocatePlan& plan = locatePlan(fields, key.size(), caseInsensitive);
+    const detail::LocatePlan& kept = m_view->locatePlan;
+    const detail::LocatePlan& plan =
+        kept.serves(fields, key.size(), caseInsensitive, m_storage->keyIndexGeneration())
+            ? kept
+            : makeLocatePlan(fields, key.size(), caseInsensitive);
     sync();
-    const RecordsetView& view = *m_view;
+    RecordsetView& view = *m_view;
     // Without a sort, slots ascend with rows, so the first visible match in the chain is the
     // answer; with one, the match with the lowest slot is.
     const bool storageOrder = view.sort.empty();
     int best = -1;
     // The view is in step with the storage (sync above), so deleted rows have dead slots.
-    for (int row = firstKeyRow(plan, key); row >= 0; row = plan.index->next(row)) {
+    for (int row = firstKeyRow(plan, key, *m_storage); row >= 0; row = plan.index->next(row)) {
         const int slot = view.order.slotOf(row);
         if (slot < 0 || !view.order.isLive(slot))
             continue;
@@ -327,16 +350,16 @@ int Recordset::locateSlot(const QList<int>& fields, std::span<const QVariant> ke
         if (storageOrder)
             break;
     }
-    return best;
+    if (best < 0)
+        return 0;
+    view.slot = best;
+    return view.order.positionOf(best);
 }
 
-const detail::LocatePlan& Recordset::locatePlan(const QList<int>& fields, size_t keyValues,
-                                                bool caseInsensitive) const {
+const detail::LocatePlan& Recordset::makeLocatePlan(const QList<int>& fields, size_t keyValues,
+                                                    bool caseInsensitive) const {
     detail::LocatePlan& plan = m_view->locatePlan;
     const RecordStorage& storage = *m_storage;
-    if (plan.fields == fields && plan.caseInsensitive == caseInsensitive &&
-        plan.generation == storage.keyIndexGeneration() && size_t(fields.size()) == keyValues)
-        return plan;
     if (fields.isEmpty())
         throw Error(QStringLiteral("A look-up needs at least one field."));
     if (size_t(fields.size()) != keyValues)
@@ -356,29 +379,6 @@ const detail::LocatePlan& Recordset::locatePlan(const QList<int>& fields, size_t
         fields.size() == 1 && storage.column(fields[0]).kind == detail::ValueKind::Integer;
     plan.range = detail::integerRange(storage.fields()[fields[0]].type);
     return plan;
-}
-
-int Recordset::firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key) const {
-    if (plan.integerField) {
-        qint64 integer = 0;
-        switch (integerKey(key[0], plan.range, integer)) {
-        case KeyCell::Made:
-            return plan.index->findInteger(integer);
-        case KeyCell::MatchesNone:
-            return -1;
-        case KeyCell::Unhandled:
-            break;
-        }
-    }
-    QVarLengthArray<detail::Cell, 4> cells(plan.fields.size());
-    for (qsizetype i = 0; i < plan.fields.size(); ++i) {
-        const int field = plan.fields[i];
-        QString why;
-        if (!detail::toCell(key[size_t(i)], m_storage->fields()[field].type,
-                            m_storage->column(field).kind, cells[i], why))
-            return -1; // a value the field cannot hold equals none of its values
-    }
-    return plan.index->find(*m_storage, cells.constData());
 }
 
 } // namespace ado

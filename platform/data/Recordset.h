@@ -256,16 +256,10 @@ private:
     /// no rows); otherwise it goes to the first row.
     void rebuild(bool keepCursor) const;
     int currentRow() const; // storage row under the cursor or -1
-    /// The slot of Locate's answer, or -1; moves nothing.
-    int locateSlot(const QList<int>& fields, std::span<const QVariant> key,
-                   bool caseInsensitive) const;
-    /// The checked fields of a look-up with their index: kept from the last look-up by the same
-    /// fields while the storage keeps its indexes. Throws Error for a malformed request.
-    const detail::LocatePlan& locatePlan(const QList<int>& fields, size_t keyValues,
-                                         bool caseInsensitive) const;
-    /// The lowest storage row, live or not, whose fields of `plan` equal `key`; -1 when none
-    /// does.
-    int firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key) const;
+    /// Checks the fields of a look-up and keeps them with their index, for this and the next
+    /// look-ups by the same fields. Throws Error for a malformed request.
+    const detail::LocatePlan& makeLocatePlan(const QList<int>& fields, size_t keyValues,
+                                             bool caseInsensitive) const;
     void requireWritable(const char* operation) const;
 
     std::shared_ptr<detail::RecordStorage> m_storage;

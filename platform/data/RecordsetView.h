@@ -25,6 +25,14 @@ struct LocatePlan {
     quint64 generation = 0;
     bool integerField = false; // one field of ValueKind::Integer, whose values lie in `range`
     IntegerRange range{0, 0};
+
+    /// Whether this plan serves a look-up by `lookupFields` with `keyValues` values while the
+    /// storage's index generation is `indexGeneration`.
+    bool serves(const QList<int>& lookupFields, size_t keyValues, bool lookupCaseInsensitive,
+                quint64 indexGeneration) const {
+        return generation == indexGeneration && caseInsensitive == lookupCaseInsensitive &&
+               size_t(fields.size()) == keyValues && fields == lookupFields;
+    }
 };
 
 struct RecordsetView {

@@ -34,10 +34,6 @@ int RowOrder::liveUpTo(int slot) const {
     return count;
 }
 
-int RowOrder::positionOf(int slot) const {
-    return m_dead.empty() ? slot + 1 : liveUpTo(slot);
-}
-
 int RowOrder::slotAt(int position) const {
     if (m_dead.empty())
         return position - 1;

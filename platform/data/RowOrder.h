@@ -27,7 +27,7 @@ public:
     }
 
     /// The 1-based position of the live slot `slot`.
-    int positionOf(int slot) const;
+    int positionOf(int slot) const { return m_dead.empty() ? slot + 1 : liveUpTo(slot); }
     /// The slot at 1-based `position` (1 to liveCount()).
     int slotAt(int position) const;
     /// The first live slot after `slot`, or slotCount() when there is none.

@@ -4,6 +4,7 @@
 #include "TField.h"
 #include "ui/TComponent.h"
 
+#include <QMetaMethod>
 #include <algorithm>
 
 namespace vcl {
@@ -154,14 +155,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     return true;
 }
 
-const QList<int>& TDataSet::keyColumns(const QString& keyFields) {
-    // Callers locate by the same fields again and again: the last text's columns are kept
-    // until the field definitions change.
-    const bool sameText = keyFields.size() == m_keyFieldText.size() &&
-                          (keyFields.constData() == m_keyFieldText.constData() ||
-                           keyFields == m_keyFieldText); // shared text: no comparison
-    if (!m_keyFieldColumns.isEmpty() && sameText)
-        return m_keyFieldColumns;
+const QList<int>& TDataSet::parseKeyColumns(const QString& keyFields) {
     QList<int> columns;
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     for (const QString& name : names) {
@@ -185,11 +179,9 @@ void TDataSet::forgetKeyFields() {
     m_keyFieldColumns.clear();
 }
 
-std::span<const QVariant> TDataSet::keyList(int fieldCount, const QVariant& keyValues) {
+std::span<const QVariant> TDataSet::listedKeys(int fieldCount, const QVariant& keyValues) {
     const int type = keyValues.typeId();
     const bool isList = type == QMetaType::QVariantList || type == QMetaType::QStringList;
-    if (fieldCount == 1 && !isList)
-        return {&keyValues, 1};
     QVariantList values = isList ? keyValues.toList() : QVariantList{keyValues};
     if (values.size() != fieldCount)
         DatabaseError(QStringLiteral("%1 key fields to locate by, but %2 values")
@@ -312,9 +304,8 @@ void TDataSet::DatabaseError(const QString& message) const {
         (name.isEmpty() ? message : name + QStringLiteral(": ") + message).toStdString());
 }
 
-void TDataSet::CheckActive() const {
-    if (!m_active)
-        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+void TDataSet::refuseWhileClosed() const {
+    DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 // --- private ---
@@ -344,12 +335,16 @@ void TDataSet::toFirstRow() {
     m_eof = count == 0;
 }
 
-void TDataSet::moveTo(int recNo) {
-    const int before = CursorRow();
-    m_recNo = recNo;
-    m_bof = m_eof = false;
-    if (recNo != before)
-        notify(&TDataSet::currentRecordChanged);
+void TDataSet::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&TDataSet::currentRecordChanged))
+        ++m_cursorListeners;
+}
+
+void TDataSet::disconnectNotify(const QMetaMethod& signal) {
+    // A disconnection of everything at once names no signal: the count then stays as it is,
+    // which at worst sends the signal to nobody.
+    if (signal == QMetaMethod::fromSignal(&TDataSet::currentRecordChanged) && m_cursorListeners > 0)
+        --m_cursorListeners;
 }
 
 void TDataSet::notify(void (TDataSet::*signal)()) {

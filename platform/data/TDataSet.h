@@ -214,7 +214,15 @@ protected:
     /// Raises EDatabaseError with `message`, prefixed by the data set's name when it has one.
     [[noreturn]] void DatabaseError(const QString& message) const;
     /// Raises EDatabaseError while closed.
-    void CheckActive() const;
+    void CheckActive() const {
+        if (!m_active)
+            refuseWhileClosed();
+    }
+
+    // Count who listens to currentRecordChanged, so that a cursor moved many times over with
+    // nobody watching (a search loop) does not pay for sending it each time.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     friend class TField;
@@ -227,16 +235,39 @@ private:
 
     void createFields();
     void toFirstRow();
-    void moveTo(int recNo);
+    void moveTo(int recNo) {
+        // Who nobody watches need not know where the cursor was.
+        const int before = m_cursorListeners > 0 ? CursorRow() : recNo;
+        m_recNo = recNo;
+        m_bof = m_eof = false;
+        if (recNo != before)
+            notify(&TDataSet::currentRecordChanged);
+    }
+    [[noreturn]] void refuseWhileClosed() const;
     void applyFilter(const QString& text);
     /// The columns of a ';'-separated field list; raises EDatabaseError for an unknown name
     /// or an empty list.
-    const QList<int>& keyColumns(const QString& keyFields);
+    const QList<int>& keyColumns(const QString& keyFields) {
+        // Callers locate by the same fields again and again: the last text's columns are kept
+        // until the field definitions change (a shared text needs no comparison).
+        const bool sameText =
+            keyFields.size() == m_keyFieldText.size() &&
+            (keyFields.constData() == m_keyFieldText.constData() || keyFields == m_keyFieldText);
+        return !m_keyFieldColumns.isEmpty() && sameText ? m_keyFieldColumns
+                                                        : parseKeyColumns(keyFields);
+    }
+    const QList<int>& parseKeyColumns(const QString& keyFields);
     /// Drops the columns kept for the last field list (the field definitions changed).
     void forgetKeyFields();
     /// `keyValues` as one value per key field (a list, or the value itself for one field, which
     /// is then not copied); raises EDatabaseError when the count differs.
-    std::span<const QVariant> keyList(int fieldCount, const QVariant& keyValues);
+    std::span<const QVariant> keyList(int fieldCount, const QVariant& keyValues) {
+        const int type = keyValues.typeId();
+        if (fieldCount == 1 && type != QMetaType::QVariantList && type != QMetaType::QStringList)
+            return {&keyValues, 1};
+        return listedKeys(fieldCount, keyValues);
+    }
+    std::span<const QVariant> listedKeys(int fieldCount, const QVariant& keyValues);
     void notify(void (TDataSet::*signal)());
 
     bool m_active = false;
@@ -254,6 +285,7 @@ private:
     QString m_keyFieldText;       // the last field list Locate was given
     QList<int> m_keyFieldColumns; // its columns; empty when none is kept
     QVariantList m_locateKey;     // the values of the latest Locate by several fields
+    int m_cursorListeners = 0;    // connections to currentRecordChanged (never fewer)
 };
 
 } // namespace vcl

@@ -224,6 +224,31 @@ TEST(DataSetLocateRepeated, FieldListsAndKeysOfEarlierCallsDoNotLinger) {
     EXPECT_THROW(dataSet.Locate(byName, "Alpha", {}), vcl::EDatabaseError);
 }
 
+// A data set nobody watches skips telling where its cursor went; whoever connects later, and
+// whoever stays after another leaves, hears every move from then on.
+TEST(DataSetLocateNotifications, ListenersConnectedLaterHearEveryMove) {
+    TADODataSet dataSet;
+    dataSet.SetRecordset(numberedRows(5));
+    ASSERT_TRUE(dataSet.Locate("L_ID", 4, {}));
+    int moves = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&dataSet, &vcl::TDataSet::currentRecordChanged, [&] { ++moves; });
+    ASSERT_TRUE(dataSet.Locate("L_ID", 4, {})); // already there: no move
+    EXPECT_EQ(moves, 0);
+    ASSERT_TRUE(dataSet.Locate("L_ID", 2, {}));
+    EXPECT_EQ(moves, 1);
+    {
+        QObject other;
+        QObject::connect(&dataSet, &vcl::TDataSet::currentRecordChanged, &other, [] {});
+    } // its receiver is gone; the counting one still listens
+    ASSERT_TRUE(dataSet.Locate("L_ID", 5, {}));
+    EXPECT_EQ(moves, 2);
+    QObject::disconnect(counting);
+    ASSERT_TRUE(dataSet.Locate("L_ID", 1, {}));
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(dataSet.RecNo(), 1);
+}
+
 // --- bookmarks ---
 
 TEST(DataSetBookmarks, ABookmarkFindsItsRowAfterSortingButNotWhenFilteredOutOrDeleted) {
