@@ -27,11 +27,13 @@ struct LocatePlan {
     IntegerRange range{0, 0};
 
     /// Whether this plan serves a look-up by `lookupFields` with `keyValues` values while the
-    /// storage's index generation is `indexGeneration`.
+    /// storage's index generation is `indexGeneration`. A caller that keeps its field list
+    /// passes the list this plan copied, which shares its data: no element is compared.
     bool serves(const QList<int>& lookupFields, size_t keyValues, bool lookupCaseInsensitive,
                 quint64 indexGeneration) const {
         return generation == indexGeneration && caseInsensitive == lookupCaseInsensitive &&
-               size_t(fields.size()) == keyValues && fields == lookupFields;
+               size_t(fields.size()) == keyValues &&
+               (fields.constData() == lookupFields.constData() || fields == lookupFields);
     }
 };
 
