@@ -219,8 +219,8 @@ protected:
             refuseWhileClosed();
     }
 
-    // Count who listens to currentRecordChanged, so that a cursor moved many times over with
-    // nobody watching (a search loop) does not pay for sending it each time.
+    // Count the connections to currentRecordChanged, so that a cursor moved many times over
+    // with nobody watching (a search loop) does not pay for sending it each time.
     void connectNotify(const QMetaMethod& signal) override;
     void disconnectNotify(const QMetaMethod& signal) override;
 
@@ -236,7 +236,7 @@ private:
     void createFields();
     void toFirstRow();
     void moveTo(int recNo) {
-        // Who nobody watches need not know where the cursor was.
+        // With nobody connected, whether the cursor really moved is not worth finding out.
         const int before = m_cursorListeners > 0 ? CursorRow() : recNo;
         m_recNo = recNo;
         m_bof = m_eof = false;
