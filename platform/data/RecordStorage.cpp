@@ -171,7 +171,7 @@ int RecordStorage::appendNullRows(int count) {
         column.resize(size_t(m_rowCount));
     m_deleted.resize(size_t(m_rowCount), 0);
     m_keyIndexes.clear();
-    ++m_keyIndexGeneration;
+    ++m_changeCount;
     m_filterResults.clear();
     return first;
 }
@@ -179,6 +179,7 @@ int RecordStorage::appendNullRows(int count) {
 void RecordStorage::deleteRow(int row) {
     m_deleted[size_t(row)] = 1;
     m_deletionLog.push_back(row);
+    ++m_changeCount;
 }
 
 std::shared_ptr<const FilterExpression> RecordStorage::compileFilter(const QString& text) {

@@ -82,9 +82,9 @@ public:
     /// The index over `fields` with the case option, built on first use and rebuilt after rows
     /// were appended. Deleted rows stay in it; callers skip them.
     const KeyIndex& keyIndex(const QList<int>& fields, bool caseInsensitive);
-    /// Changes whenever the indexes are dropped: an index kept from keyIndex() is alive while
-    /// this is what it was then.
-    quint64 keyIndexGeneration() const { return m_keyIndexGeneration; }
+    /// Changes whenever rows are appended or deleted. Appending drops the indexes, so an index
+    /// kept from keyIndex() is alive while this is what it was then.
+    quint64 changeCount() const { return m_changeCount; }
 
 private:
     struct FilterResult {
@@ -107,7 +107,7 @@ private:
     std::vector<std::shared_ptr<const FilterExpression>> m_compiledFilters;
     std::vector<FilterResult> m_filterResults;
     std::vector<std::unique_ptr<KeyIndex>> m_keyIndexes;
-    quint64 m_keyIndexGeneration = 0;
+    quint64 m_changeCount = 0;
 };
 
 } // namespace ado::detail

@@ -1,7 +1,6 @@
 #include "data/Recordset.h"
 
-#include "data/KeyIndex.h"
-#include "data/RecordsetView.h"
+#include "data/RecordKeyLookup.h"
 
 #include <QVarLengthArray>
 
@@ -11,28 +10,6 @@ using detail::RecordsetView;
 using detail::RecordStorage;
 
 namespace {
-
-enum class KeyCell { Unhandled, Made, MatchesNone };
-
-// Record keys are looked up by the million as ints or long longs: those are read straight as
-// an integer field's value, past the general conversion and its type look-ups.
-KeyCell integerKey(const QVariant& value, const detail::IntegerRange& range, qint64& key) {
-    qint64 integer = 0;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-        integer = *static_cast<const int*>(value.constData());
-        break;
-    case QMetaType::LongLong:
-        integer = *static_cast<const qlonglong*>(value.constData());
-        break;
-    default:
-        return KeyCell::Unhandled;
-    }
-    if (integer < range.min || integer > range.max)
-        return KeyCell::MatchesNone; // a value the field cannot hold equals none of its values
-    key = integer;
-    return KeyCell::Made;
-}
 
 // The lowest storage row whose fields of `plan` equal `key`, for a key that needs the general
 // conversion to the fields' kinds; -1 when none does.
@@ -52,16 +29,11 @@ int firstConvertedKeyRow(const detail::LocatePlan& plan, std::span<const QVarian
 // The lowest storage row, live or not, whose fields of `plan` equal `key`; -1 when none does.
 int firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
                 const RecordStorage& storage) {
+    // Record keys are looked up by the million as ints or long longs: those are read straight
+    // as an integer field's value, past the general conversion and its type look-ups.
     if (plan.integerField) {
-        qint64 integer = 0;
-        switch (integerKey(key[0], plan.range, integer)) {
-        case KeyCell::Made:
-            return plan.index->findInteger(integer);
-        case KeyCell::MatchesNone:
-            return -1;
-        case KeyCell::Unhandled:
-            break;
-        }
+        if (const std::optional<qint64> value = detail::heldInteger(key[0]))
+            return detail::firstRowOfInteger(plan, *value);
     }
     return firstConvertedKeyRow(plan, key, storage);
 }
@@ -100,12 +72,8 @@ int Recordset::FieldIndex(const QString& name) const {
 
 void Recordset::sync() const {
     // Nearly always in step; this check is kept small so that the callers here inline it.
-    const RecordsetView& view = *m_view;
-    const RecordStorage& storage = *m_storage;
-    if (view.built && view.seenRowCount == storage.rowCount() &&
-        view.seenDeletions == storage.deletionLog().size())
-        return;
-    catchUp();
+    if (!m_view->inStepWith(*m_storage))
+        catchUp();
 }
 
 void Recordset::catchUp() const {
@@ -331,29 +299,16 @@ int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant
                               bool caseInsensitive) {
     const detail::LocatePlan& kept = m_view->locatePlan;
     const detail::LocatePlan& plan =
-        kept.serves(fields, key.size(), caseInsensitive, m_storage->keyIndexGeneration())
+        kept.serves(fields, key.size(), caseInsensitive, m_storage->changeCount())
             ? kept
             : makeLocatePlan(fields, key.size(), caseInsensitive);
     sync();
     RecordsetView& view = *m_view;
-    // Without a sort, slots ascend with rows, so the first visible match in the chain is the
-    // answer; with one, the match with the lowest slot is.
-    const bool storageOrder = view.sort.empty();
-    int best = -1;
-    // The view is in step with the storage (sync above), so deleted rows have dead slots.
-    for (int row = firstKeyRow(plan, key, *m_storage); row >= 0; row = plan.index->next(row)) {
-        const int slot = view.order.slotOf(row);
-        if (slot < 0 || !view.order.isLive(slot))
-            continue;
-        if (best < 0 || slot < best)
-            best = slot;
-        if (storageOrder)
-            break;
-    }
-    if (best < 0)
+    const int slot = detail::firstShownSlot(view, *plan.index, firstKeyRow(plan, key, *m_storage));
+    if (slot < 0)
         return 0;
-    view.slot = best;
-    return view.order.positionOf(best);
+    view.slot = slot;
+    return view.order.positionOf(slot);
 }
 
 const detail::LocatePlan& Recordset::makeLocatePlan(const QList<int>& fields, size_t keyValues,
@@ -374,7 +329,7 @@ const detail::LocatePlan& Recordset::makeLocatePlan(const QList<int>& fields, si
     plan.fields = fields;
     plan.caseInsensitive = caseInsensitive;
     plan.index = &m_storage->keyIndex(fields, caseInsensitive);
-    plan.generation = storage.keyIndexGeneration();
+    plan.madeAt = storage.changeCount();
     plan.integerField =
         fields.size() == 1 && storage.column(fields[0]).kind == detail::ValueKind::Integer;
     plan.range = detail::integerRange(storage.fields()[fields[0]].type);
@@ -384,6 +339,16 @@ const detail::LocatePlan& Recordset::makeLocatePlan(const QList<int>& fields, si
 } // namespace ado
 
 namespace ado::detail {
+
+int lowestShownSlot(const RecordsetView& view, const KeyIndex& index, int row) {
+    int lowest = -1;
+    for (; row >= 0; row = index.next(row)) {
+        const int slot = view.order.liveSlotOf(row);
+        if (slot >= 0 && (lowest < 0 || slot < lowest))
+            lowest = slot;
+    }
+    return lowest;
+}
 
 RecordsetPtr RecordsetAccess::create(std::shared_ptr<RecordStorage> storage) {
     return std::make_shared<Recordset>(Recordset::ConstructionKey{}, std::move(storage),

@@ -1,7 +1,7 @@
 #pragma once
 // RecordsetView: the state of one record set over a shared storage (its order of rows, cursor,
 // filter and sort), and RecordsetAccess, the engine's own door into a record set for the XML
-// reader and writer.
+// reader and writer and for the inline record-key look-up.
 
 #include "data/FilterExpression.h"
 #include "data/RecordStorage.h"
@@ -21,17 +21,20 @@ class KeyIndex;
 struct LocatePlan {
     QList<int> fields; // checked to exist; empty: no plan
     bool caseInsensitive = false;
-    const KeyIndex* index = nullptr; // alive while the storage's keyIndexGeneration() is:
-    quint64 generation = 0;
+    const KeyIndex* index = nullptr;
+    // The storage's changeCount() when the plan was made. Until it changes, `index` is alive
+    // and the record set is in step with the storage (Locate brings it in step right after
+    // making a plan, and only a change to the storage puts it out of step).
+    quint64 madeAt = 0;
     bool integerField = false; // one field of ValueKind::Integer, whose values lie in `range`
     IntegerRange range{0, 0};
 
     /// Whether this plan serves a look-up by `lookupFields` with `keyValues` values while the
-    /// storage's index generation is `indexGeneration`. A caller that keeps its field list
-    /// passes the list this plan copied, which shares its data: no element is compared.
+    /// storage's change count is `changeCount`. A caller that keeps its field list passes the
+    /// list this plan copied, which shares its data: no element is compared.
     bool serves(const QList<int>& lookupFields, size_t keyValues, bool lookupCaseInsensitive,
-                quint64 indexGeneration) const {
-        return generation == indexGeneration && caseInsensitive == lookupCaseInsensitive &&
+                quint64 changeCount) const {
+        return madeAt == changeCount && caseInsensitive == lookupCaseInsensitive &&
                size_t(fields.size()) == keyValues &&
                (fields.constData() == lookupFields.constData() || fields == lookupFields);
     }
@@ -54,10 +57,17 @@ struct RecordsetView {
     std::vector<SortKey> sort; // empty: storage order
 
     LocatePlan locatePlan;
+
+    /// Whether the order has caught up with everything `storage` was told since.
+    bool inStepWith(const RecordStorage& storage) const {
+        return built && seenRowCount == storage.rowCount() &&
+               seenDeletions == storage.deletionLog().size();
+    }
 };
 
 struct RecordsetAccess {
     static RecordStorage& storage(const Recordset& recordset) { return *recordset.m_storage; }
+    static RecordsetView& view(const Recordset& recordset) { return *recordset.m_view; }
     /// A record set over `storage`, which the caller has filled.
     static RecordsetPtr create(std::shared_ptr<RecordStorage> storage);
     /// The storage rows `recordset` shows, in its order.

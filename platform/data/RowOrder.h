@@ -26,6 +26,16 @@ public:
         return m_identity ? row : mappedSlotOf(row);
     }
 
+    /// The slot that shows storage row `row` when it is live; -1 otherwise.
+    int liveSlotOf(int row) const {
+        const int slot = slotOf(row);
+        return slot >= 0 && isLive(slot) ? slot : -1;
+    }
+
+    /// Whether every row of the storage is shown, in storage order, and live: slot, row and
+    /// position - 1 are then one number.
+    bool isPlain() const { return m_identity && m_dead.empty(); }
+
     /// The 1-based position of the live slot `slot`.
     int positionOf(int slot) const { return m_dead.empty() ? slot + 1 : liveUpTo(slot); }
     /// The slot at 1-based `position` (1 to liveCount()).

@@ -19,6 +19,7 @@
 // scope names (the grid paints each row that way without moving the cursor).
 
 #include "TFieldDef.h"
+#include "VariantType.h"
 
 #include <QFlags>
 #include <QList>
@@ -262,7 +263,7 @@ private:
     /// `keyValues` as one value per key field (a list, or the value itself for one field, which
     /// is then not copied); raises EDatabaseError when the count differs.
     std::span<const QVariant> keyList(int fieldCount, const QVariant& keyValues) {
-        const int type = keyValues.typeId();
+        const int type = ado::detail::builtinTypeIdOf(keyValues);
         if (fieldCount == 1 && type != QMetaType::QVariantList && type != QMetaType::QStringList)
             return {&keyValues, 1};
         return listedKeys(fieldCount, keyValues);

@@ -224,6 +224,95 @@ TEST(DataSetLocateRepeated, FieldListsAndKeysOfEarlierCallsDoNotLinger) {
     EXPECT_THROW(dataSet.Locate(byName, "Alpha", {}), vcl::EDatabaseError);
 }
 
+// Looking a record key up again and again takes a shorter path than the first look-up; it
+// must answer what a walk over the rows answers whatever happened to the rows in between. Each
+// case locates by L_ID twice, changes the rows, then looks up every key (and keys of other
+// types) and checks each answer against the first row with that L_ID, walking the data set.
+struct RepeatedLocateCase {
+    std::string name;
+    std::function<void(TADODataSet&)> change;
+};
+
+class DataSetRepeatedLocate : public testing::TestWithParam<RepeatedLocateCase> {};
+
+/// RecNo of the first row the data set shows whose L_ID is `id`; 0 when it shows none.
+int firstRecNoOf(TADODataSet& dataSet, qlonglong id) {
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+        if (dataSet.FieldByName(QStringLiteral("L_ID"))->Value().toLongLong() == id)
+            return dataSet.RecNo();
+    }
+    return 0;
+}
+
+TEST_P(DataSetRepeatedLocate, AnswersWhatAWalkOverTheRowsFinds) {
+    TADODataSet dataSet;
+    dataSet.SetRecordset(numberedRows(8));
+    ASSERT_TRUE(dataSet.Locate("L_ID", 3, {}));
+    ASSERT_TRUE(dataSet.Locate("L_ID", 6, {}));
+    GetParam().change(dataSet);
+
+    const QString byId = QStringLiteral("L_ID");
+    for (qlonglong id = 0; id <= 10; ++id) {
+        const int expected = firstRecNoOf(dataSet, id);
+        for (const QVariant& key : {QVariant(int(id)), QVariant(id), QVariant(double(id)),
+                                    QVariant(QString::number(id))}) {
+            dataSet.First();
+            EXPECT_EQ(dataSet.Locate(byId, key, {}), expected > 0)
+                << "L_ID " << id << " as " << key.typeName();
+            EXPECT_EQ(dataSet.RecNo(), std::max(expected, 1))
+                << "L_ID " << id << " as " << key.typeName();
+        }
+    }
+    // Beyond what the field holds, and an integer that is no record key.
+    EXPECT_FALSE(dataSet.Locate(byId, QVariant(qlonglong(1) << 40), {}));
+    EXPECT_FALSE(dataSet.Locate(byId, QVariant(-1), {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DataSetRepeatedLocate,
+    testing::Values(RepeatedLocateCase{"Nothing",
+                                       [](TADODataSet&) {
+                                       }},
+                    RepeatedLocateCase{"TheFoundRowDeleted",
+                                       [](TADODataSet& dataSet) {
+                                           dataSet.Delete();
+                                       }},
+                    RepeatedLocateCase{"ARowDeletedThroughAnotherRecordSet",
+                                       [](TADODataSet& dataSet) {
+                                           ado::RecordsetPtr other = dataSet.Recordset()->Clone();
+                                           ASSERT_TRUE(other->Locate({0}, {2}, false));
+                                           other->Delete();
+                                       }},
+                    RepeatedLocateCase{"RowsAppendedWithAKeySeenBefore",
+                                       [](TADODataSet& dataSet) {
+                                           dataSet.Recordset()->AppendRow({9});
+                                           dataSet.Recordset()->AppendRow({4});
+                                       }},
+                    RepeatedLocateCase{"Filtered",
+                                       [](TADODataSet& dataSet) {
+                                           dataSet.SetFilter(
+                                               QStringLiteral("L_ID > 4 or L_ID = 2"));
+                                           dataSet.SetFiltered(true);
+                                       }},
+                    RepeatedLocateCase{"SortedDescending",
+                                       [](TADODataSet& dataSet) {
+                                           dataSet.SetSort(QStringLiteral("L_ID DESC"));
+                                       }},
+                    RepeatedLocateCase{"SortedAndBackToStorageOrder",
+                                       [](TADODataSet& dataSet) {
+                                           dataSet.SetSort(QStringLiteral("L_ID DESC"));
+                                           ASSERT_TRUE(dataSet.Locate("L_ID", 7, {}));
+                                           dataSet.SetSort(QString());
+                                       }},
+                    RepeatedLocateCase{"AnotherRecordSetInstalled",
+                                       [](TADODataSet& dataSet) {
+                                           ado::RecordsetPtr rows = numberedRows(0);
+                                           for (const int id : {5, 1, 5, 10})
+                                               rows->AppendRow({id});
+                                           dataSet.SetRecordset(rows);
+                                       }}),
+    qztest::ParamName());
+
 // A data set nobody watches skips telling where its cursor went; whoever connects later, and
 // whoever stays after another leaves, hears every move from then on.
 TEST(DataSetLocateNotifications, ListenersConnectedLaterHearEveryMove) {
