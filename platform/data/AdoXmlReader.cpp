@@ -3,22 +3,18 @@
 
 #include "data/AdoXml.h"
 #include "data/AdoXmlFormat.h"
+#include "data/ParallelRanges.h"
 #include "data/RecordsetView.h"
 #include "data/TextCells.h"
+#include "data/XmlText.h"
 
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
-#include <semaphore>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -42,80 +38,6 @@ QString quoted(std::string_view text) {
     if (shown.size() > 60)
         shown = shown.left(57) + QStringLiteral("...");
     return QLatin1Char('\'') + shown + QLatin1Char('\'');
-}
-
-// Refuses the first character in text[start, end) that XML does not allow, or U+FFFD; a
-// surrogate pair may reach one past `end`.
-void checkBlock(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
-    for (qsizetype i = start; i < end; ++i) {
-        const char16_t c = text[i];
-        if (c >= 0x20 && c < 0xD800)
-            continue;
-        if (c == 0x9 || c == 0xA || c == 0xD)
-            continue;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            ++i;
-            continue;
-        }
-        if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF)
-            continue; // the second half of a pair that began in the previous block
-        if (c > 0xDFFF && c != 0xFFFD && c != 0xFFFE && c != 0xFFFF)
-            continue;
-        if (c == 0xFFFD)
-            refuse(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
-                                  "UTF-8 when it was read.")
-                       .arg(i + 1));
-        refuse(QStringLiteral("The text holds the character U+%1 at character %2, which XML "
-                              "does not allow.")
-                   .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                   .arg(i + 1));
-    }
-}
-
-// Characters that no XML document holds, and U+FFFD, which decoding puts where bytes were not
-// UTF-8: refused before parsing, so that a damaged text never becomes plausible data. (A
-// character reference such as &#xFFFD; is a deliberate character and passes.)
-// Whether text[start, start + 64) may hold a character that checkBlock refuses: one below
-// U+0020 other than tab and line breaks, or one from U+D800 up.
-bool mayBeDoubtful(const char16_t* text, qsizetype start) {
-#if defined(__SSE2__)
-    const __m128i allowedLow = _mm_set1_epi16(0x1F);
-    const __m128i lastPlain = _mm_set1_epi16(short(0xD7FF));
-    const __m128i zero = _mm_setzero_si128();
-    __m128i doubtful = zero;
-    for (qsizetype i = start; i < start + 64; i += 8) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(c, allowedLow), zero);
-        const __m128i whitespace =
-            _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0x9)),
-                         _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0xA)),
-                                      _mm_cmpeq_epi16(c, _mm_set1_epi16(0xD))));
-        const __m128i high = _mm_subs_epu16(c, lastPlain); // non-zero from U+D800 up
-        doubtful = _mm_or_si128(doubtful, _mm_andnot_si128(whitespace, control));
-        doubtful = _mm_or_si128(doubtful, high);
-    }
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(doubtful, zero)) != 0xFFFF;
-#else
-    unsigned doubtful = 0;
-    for (qsizetype i = start; i < start + 64; ++i) {
-        const unsigned c = text[i];
-        doubtful |= unsigned(c - 0x20u >= 0xD800u - 0x20u) & unsigned(c != 0x9u) &
-                    unsigned(c != 0xAu) & unsigned(c != 0xDu);
-    }
-    return doubtful != 0;
-#endif
-}
-
-void checkCharacters(const QString& xml) {
-    const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
-    const qsizetype size = xml.size();
-    qsizetype start = 0;
-    for (; start + 64 <= size; start += 64) {
-        if (mayBeDoubtful(text, start))
-            checkBlock(text, size, start, start + 64);
-    }
-    checkBlock(text, size, start, size);
 }
 
 // Prefix-to-URI bindings in scope while walking down the document.
@@ -364,45 +286,20 @@ private:
     std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
 };
 
-// Rows are read in ranges, by this thread and, for a long list, by up to three threads of the
-// global pool that are idle at the time; each reader takes the next range not yet taken until
-// none is left. The first fault in document order is the one refused, whichever reader meets it.
+// Rows are read in ranges of 4096, by this thread and, for a long list, by idle threads of
+// the global pool; the first fault in document order is the one refused, whichever thread
+// meets it.
 void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, int firstRow) {
     constexpr int rowsPerRange = 4096;
-    constexpr int maximumHelpers = 3;
     const int count = int(rows.size());
     const int ranges = std::max(1, (count + rowsPerRange - 1) / rowsPerRange);
-    std::vector<std::exception_ptr> faults(static_cast<size_t>(ranges));
-    std::atomic<int> nextRange{0};
-    auto readRanges = [&] {
-        std::optional<RowReader> reader; // one per thread, so that its texts are made once
-        for (int range = nextRange++; range < ranges; range = nextRange++) {
-            try {
-                if (!reader)
-                    reader.emplace(format);
-                reader->read(rows, firstRow, range * rowsPerRange,
-                             std::min(count, (range + 1) * rowsPerRange));
-            } catch (...) {
-                faults[size_t(range)] = std::current_exception();
-            }
-        }
-    };
-
-    std::counting_semaphore<> finished(0);
-    int helpers = 0;
-    while (helpers < std::min(maximumHelpers, ranges - 1) &&
-           QThreadPool::globalInstance()->tryStart([&] {
-               readRanges();
-               finished.release();
-           }))
-        ++helpers;
-    readRanges();
-    for (int helper = 0; helper < helpers; ++helper)
-        finished.acquire();
-    for (const std::exception_ptr& fault : faults) {
-        if (fault)
-            std::rethrow_exception(fault);
-    }
+    detail::forEachRange(ranges, [&]() -> detail::RangeWork {
+        // One reader per thread, so that its texts are made once.
+        return [&, reader = std::make_shared<RowReader>(format)](int range) {
+            reader->read(rows, firstRow, range * rowsPerRange,
+                         std::min(count, (range + 1) * rowsPerRange));
+        };
+    });
 }
 
 class Reader {
@@ -686,8 +583,7 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
             refuse(QStringLiteral("The document is larger than 256 MiB."));
         if (QStringView(xml).trimmed().isEmpty()) // a QString with blanks at an end would be copied
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
-        checkCharacters(xml);
-        QByteArray utf8 = xml.toUtf8();
+        QByteArray utf8 = detail::checkedUtf8(xml);
         if (utf8.size() > maximumDocumentBytes)
             refuse(QStringLiteral("The document is larger than 256 MiB."));
 

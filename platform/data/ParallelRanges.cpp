@@ -1,0 +1,46 @@
+#include "data/ParallelRanges.h"
+
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <semaphore>
+#include <vector>
+
+namespace ado::detail {
+
+void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
+    constexpr int maximumHelpers = 3;
+    std::vector<std::exception_ptr> faults(static_cast<size_t>(std::max(ranges, 0)));
+    std::atomic<int> nextRange{0};
+    auto takeRanges = [&] {
+        RangeWork work;
+        for (int range = nextRange++; range < ranges; range = nextRange++) {
+            try {
+                if (!work)
+                    work = makeWork();
+                work(range);
+            } catch (...) {
+                faults[size_t(range)] = std::current_exception();
+            }
+        }
+    };
+
+    std::counting_semaphore<> finished(0);
+    int helpers = 0;
+    while (helpers < std::min(maximumHelpers, ranges - 1) &&
+           QThreadPool::globalInstance()->tryStart([&] {
+               takeRanges();
+               finished.release();
+           }))
+        ++helpers;
+    takeRanges();
+    for (int helper = 0; helper < helpers; ++helper)
+        finished.acquire();
+    for (const std::exception_ptr& fault : faults) {
+        if (fault)
+            std::rethrow_exception(fault);
+    }
+}
+
+} // namespace ado::detail

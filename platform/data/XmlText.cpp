@@ -1,0 +1,168 @@
+#include "data/XmlText.h"
+
+#include "data/ParallelRanges.h"
+#include "data/Recordset.h"
+
+#include <QStringEncoder>
+#include <QStringView>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace ado::detail {
+
+namespace {
+
+// Characters per range: large enough that a range's start-up is noise, small enough that a
+// long text keeps every taking-part thread busy to the end.
+constexpr qsizetype charactersPerRange = qsizetype(1) << 18;
+
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+[[noreturn]] void refuseCharacter(char16_t c, qsizetype index) {
+    if (c == 0xFFFD)
+        throw Error(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
+                                   "UTF-8 when it was read.")
+                        .arg(index + 1));
+    throw Error(
+        QStringLiteral("The text holds the character U+%1 at character %2, which XML does not "
+                       "allow.")
+            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(index + 1));
+}
+
+// The UTF-8 length of text[start, end), character by character; refuses the first character
+// that XML does not allow, or U+FFFD. Each half of a surrogate pair counts two bytes, so that a
+// pair split between two calls is counted once.
+qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
+    qsizetype bytes = 0;
+    for (qsizetype i = start; i < end; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
+                bytes += 1;
+                continue;
+            }
+        } else if (c < 0x800) {
+            bytes += 2;
+            continue;
+        } else if (c < 0xD800 || (c > 0xDFFF && c < 0xFFFD)) {
+            bytes += 3;
+            continue;
+        } else if ((isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1])) ||
+                   (isLowSurrogate(c) && i > 0 && isHighSurrogate(text[i - 1]))) {
+            bytes += 2;
+            continue;
+        }
+        refuseCharacter(c, i);
+    }
+    return bytes;
+}
+
+// The UTF-8 length of text[start, start + 64) when it holds only characters below U+D800 that
+// XML allows (nearly every block of a document); -1 when it may hold another, for
+// checkedLength to look at.
+int plainBlockLength(const char16_t* text, qsizetype start) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i doubtful = zero;
+    __m128i shorter = zero; // -1 per character below U+0080 and per one below U+0800
+    for (qsizetype i = start; i < start + 64; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(c, _mm_set1_epi16(0x1F)), zero);
+        const __m128i whitespace =
+            _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0x9)),
+                         _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0xA)),
+                                      _mm_cmpeq_epi16(c, _mm_set1_epi16(0xD))));
+        const __m128i high = _mm_subs_epu16(c, _mm_set1_epi16(short(0xD7FF))); // from U+D800
+        doubtful =
+            _mm_or_si128(doubtful, _mm_or_si128(_mm_andnot_si128(whitespace, control), high));
+        shorter =
+            _mm_add_epi16(shorter, _mm_cmpeq_epi16(_mm_subs_epu16(c, _mm_set1_epi16(0x7F)), zero));
+        shorter =
+            _mm_add_epi16(shorter, _mm_cmpeq_epi16(_mm_subs_epu16(c, _mm_set1_epi16(0x7FF)), zero));
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(doubtful, zero)) != 0xFFFF)
+        return -1;
+    __m128i sums = _mm_madd_epi16(shorter, _mm_set1_epi16(1));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+    return 3 * 64 + _mm_cvtsi128_si32(sums);
+#else
+    (void)text;
+    (void)start;
+    return -1;
+#endif
+}
+
+// The UTF-8 length of text[start, end), refusing as checkedLength does.
+qsizetype checkedRangeLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
+    qsizetype bytes = 0;
+    qsizetype block = start;
+    for (; block + 64 <= end; block += 64) {
+        const int plain = plainBlockLength(text, block);
+        bytes += plain >= 0 ? plain : checkedLength(text, size, block, block + 64);
+    }
+    return bytes + checkedLength(text, size, block, end);
+}
+
+// Where the ranges of the text begin, and its size at the end. No range ends between the
+// halves of a surrogate pair, so that each converts on its own.
+std::vector<qsizetype> rangeBounds(const char16_t* text, qsizetype size) {
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype bound = charactersPerRange; bound < size; bound += charactersPerRange) {
+        if (isHighSurrogate(text[bound - 1]))
+            ++bound;
+        if (bound < size)
+            bounds.push_back(bound);
+    }
+    bounds.push_back(size);
+    return bounds;
+}
+
+} // namespace
+
+QByteArray checkedUtf8(const QString& xml) {
+    const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
+    const qsizetype size = xml.size();
+    const std::vector<qsizetype> bounds = rangeBounds(text, size);
+    const int ranges = int(bounds.size()) - 1;
+
+    // First every range is checked and measured, so that each can then be converted straight
+    // into its place.
+    std::vector<qsizetype> offsets(bounds.size(), 0); // UTF-8 bytes before each range
+    forEachRange(ranges, [&]() -> RangeWork {
+        return [&](int range) {
+            offsets[size_t(range) + 1] =
+                checkedRangeLength(text, size, bounds[size_t(range)], bounds[size_t(range) + 1]);
+        };
+    });
+    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+
+    QByteArray utf8(offsets.back(), Qt::Uninitialized);
+    char* out = utf8.data();
+    forEachRange(ranges, [&]() -> RangeWork {
+        return [&](int range) {
+            const qsizetype from = bounds[size_t(range)];
+            QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+            const char* end = encoder.appendToBuffer(
+                out + offsets[size_t(range)],
+                QStringView(xml).sliced(from, bounds[size_t(range) + 1] - from));
+            if (end != out + offsets[size_t(range) + 1])
+                throw std::logic_error("checkedUtf8: a range converted to another length than "
+                                       "it was measured at");
+        };
+    });
+    return utf8;
+}
+
+} // namespace ado::detail
