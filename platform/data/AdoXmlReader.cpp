@@ -130,6 +130,7 @@ public:
     explicit RowReader(const RowFormat& format) : m_format(format) {
         const size_t columns = format.xmlNames.size();
         m_seenInRow.assign(columns, -1);
+        m_followers.assign(columns + 1, -1);
         m_textCells.resize(columns);
         for (size_t i = 0; i < columns; ++i) {
             if (format.storage.column(int(i)).kind == ValueKind::Text &&
@@ -155,17 +156,22 @@ private:
         return name[known.size()] == 0;
     }
 
-    int columnOf(const char* name, size_t place) {
-        if (place < m_hints.size() && m_hints[place] >= 0 &&
-            sameName(name, m_format.xmlNames[size_t(m_hints[place])]))
-            return m_hints[place];
+    // The column of the attribute named `name`, which follows an attribute of the column
+    // `previous` (-1: it is the row's first); -1 for a name the schema does not declare.
+    int columnOf(const char* name, int previous) {
+        // Rows list their attributes in the schema's order, leaving out Nulls: the next column
+        // is tried first, then the one that followed `previous` last time (after a Null).
+        const int next = previous + 1;
+        if (size_t(next) < m_format.xmlNames.size() &&
+            sameName(name, m_format.xmlNames[size_t(next)]))
+            return next;
+        int& followed = m_followers[size_t(next)];
+        if (followed >= 0 && sameName(name, m_format.xmlNames[size_t(followed)]))
+            return followed;
         const auto found = m_format.columnByName.find(std::string_view(name));
         const int column = found == m_format.columnByName.end() ? -1 : found->second;
-        if (column >= 0) {
-            if (place >= m_hints.size())
-                m_hints.resize(place + 1, -1);
-            m_hints[place] = column;
-        }
+        if (column >= 0)
+            followed = column;
         return column;
     }
 
@@ -175,10 +181,10 @@ private:
             refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
                                   "attributes only.")
                        .arg(row + 1));
-        size_t place = 0;
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute(), ++place) {
+        int column = -1;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* name = a.name();
-            const int column = columnOf(name, place);
+            column = columnOf(name, column);
             if (column < 0)
                 refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
                                       "declare.")
@@ -279,9 +285,9 @@ private:
     }
 
     const RowFormat& m_format;
-    // Rows mostly list their attributes in one order: the column seen at each place last time
-    // is tried first.
-    std::vector<int> m_hints;
+    // By column + 1: the column that followed it the last time the next one did not (at 0: the
+    // one that began a row).
+    std::vector<int> m_followers;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
     std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
 };

@@ -220,6 +220,37 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlVariantTest, ::testing::Values(
     qztest::ParamName());
 // clang-format on
 
+// Rows may list their attributes in any order and leave any out (Null): the reader's guess of
+// the next column must never put a value into another column. Each row names its columns in
+// the order given; a cell holds its column's letter and the row's number.
+TEST(AdoXmlReadTest, AttributesInAnyOrderWithAnyLeftOutReachTheirColumns) {
+    const QStringList orders = {"abcd", "acd", "abcd", "dcba", "ba",  "c",   "bd",
+                                "abcd", "d",   "",     "cab",  "abd", "abcd"};
+    QString rows;
+    for (qsizetype r = 0; r < orders.size(); ++r) {
+        rows += QStringLiteral("<z:row");
+        for (const QChar column : orders[r])
+            rows += QStringLiteral(" %1='%1%2'").arg(column).arg(r);
+        rows += QStringLiteral("/>");
+    }
+    RecordsetPtr records =
+        read(oneColumn(QStringLiteral("<s:AttributeType name='a'/><s:AttributeType "
+                                      "name='b'/><s:AttributeType name='c'/>"
+                                      "<s:AttributeType name='d'/>"),
+                       rows));
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->RecordCount(), orders.size());
+    for (qsizetype r = 0; r < orders.size(); ++r, records->MoveNext()) {
+        for (int column = 0; column < 4; ++column) {
+            const QChar letter(u'a' + column);
+            const QVariant expected = orders[r].contains(letter)
+                                          ? QVariant(QStringLiteral("%1%2").arg(letter).arg(r))
+                                          : QVariant();
+            EXPECT_EQ(records->Value(column), expected) << "row " << r << " column " << column;
+        }
+    }
+}
+
 // Texts that repeat come back as they were written, wherever they repeat: many more distinct
 // texts than the reader keeps at hand, texts that are prefixes of each other or differ in one
 // byte, texts around every length the reader treats differently, escapes, and the same texts
