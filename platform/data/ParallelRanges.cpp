@@ -10,7 +10,10 @@
 namespace ado::detail {
 
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
-    constexpr int maximumHelpers = 3;
+    // The ranges mostly wait on memory (a parsed document far larger than the caches), so
+    // helpers pay off up to several; the pool never runs more threads than its own maximum,
+    // the machine's core count, and only idle ones are taken.
+    constexpr int maximumHelpers = 7;
     std::vector<std::exception_ptr> faults(static_cast<size_t>(std::max(ranges, 0)));
     std::atomic<int> nextRange{0};
     auto takeRanges = [&] {

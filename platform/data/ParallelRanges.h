@@ -11,7 +11,7 @@ namespace ado::detail {
 /// what it learns from one range for the next.
 using RangeWork = std::function<void(int range)>;
 
-/// Does every range of [0, ranges): the calling thread and up to three idle pool threads each
+/// Does every range of [0, ranges): the calling thread and up to seven idle pool threads each
 /// make their work with `makeWork` and take the next range nobody has taken until none is
 /// left. Returns once every range is done; when ranges threw, rethrows the exception of the
 /// lowest of them, so that the first fault in their order is the one reported.
