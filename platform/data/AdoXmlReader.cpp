@@ -29,6 +29,11 @@ using detail::ValueKind;
 
 constexpr qsizetype maximumDocumentBytes = qsizetype(256) * 1024 * 1024;
 
+// The parse options of every document read here. parse_doctype keeps a DOCTYPE as a node, so
+// that it can be refused; pugixml never expands entities beyond XML's own five and character
+// references.
+constexpr unsigned parseOptions = pugi::parse_default | pugi::parse_doctype;
+
 [[noreturn]] void refuse(const QString& reason) {
     throw Error(reason);
 }
@@ -139,11 +144,25 @@ public:
         }
     }
 
-    /// Reads `nodes[begin, end)` into the rows `firstRow + begin` on; throws Error for the
-    /// first that does not read.
+    /// Reads `nodes[begin, end)` into the storage's rows `firstRow + begin` on; throws Error
+    /// for the first that does not read.
     void read(const std::vector<pugi::xml_node>& nodes, int firstRow, int begin, int end) {
         for (int i = begin; i < end; ++i)
-            readRow(nodes[size_t(i)], firstRow + i);
+            readRow(nodes[size_t(i)], firstRow + i, m_format.storage.writableColumns(),
+                    size_t(firstRow + i));
+    }
+
+    /// Reads `nodes`, numbered from `firstRow` on, into a block of columns of their own.
+    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow) {
+        const RecordStorage& storage = m_format.storage;
+        std::vector<detail::Column> block(size_t(storage.fieldCount()));
+        for (size_t i = 0; i < block.size(); ++i) {
+            block[i].kind = storage.column(int(i)).kind;
+            block[i].resize(nodes.size());
+        }
+        for (size_t i = 0; i < nodes.size(); ++i)
+            readRow(nodes[i], firstRow + int(i), block, i);
+        return block;
     }
 
 private:
@@ -175,8 +194,9 @@ private:
         return column;
     }
 
-    void readRow(pugi::xml_node node, int row) {
-        RecordStorage& storage = m_format.storage;
+    // Reads row `row` (as numbered for messages) into row `at` of `columns`.
+    void readRow(pugi::xml_node node, int row, std::vector<detail::Column>& columns, size_t at) {
+        const RecordStorage& storage = m_format.storage;
         if (node.first_child())
             refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
                                   "attributes only.")
@@ -197,8 +217,8 @@ private:
             m_seenInRow[size_t(column)] = row;
             const char* value = a.value();
             const std::string_view text(value, std::strlen(value));
-            detail::Column& target = storage.writableColumn(column);
-            if (!store(target, storage.fields()[column].type, row, text,
+            detail::Column& target = columns[size_t(column)];
+            if (!store(target, storage.fields()[column].type, at, text,
                        m_textCells[size_t(column)]))
                 refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
                                       "(%4).")
@@ -231,9 +251,8 @@ private:
 
     // Writes the value of `text` into row `row` of `column`; false when it is none.
     // `cells`, when there, makes the QStrings of a text column.
-    static bool store(detail::Column& column, DataTypeEnum type, int row, std::string_view text,
+    static bool store(detail::Column& column, DataTypeEnum type, size_t r, std::string_view text,
                       std::optional<detail::TextCells>& cells) {
-        const size_t r = size_t(row);
         switch (column.kind) {
         case ValueKind::Text:
             column.texts[r] =
@@ -308,8 +327,20 @@ void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, 
     });
 }
 
+// A long list's text as pieces that parse on their own: the document with its data section's
+// content cut out, and that content cut into chunks, each starting where a row starts.
+struct PiecesOfText {
+    QByteArray skeleton;
+    ptrdiff_t dataNameAt = 0;                // where the data element's name begins, in both texts
+    std::vector<std::string_view> rowChunks; // into the whole text
+};
+
 class Reader {
 public:
+    /// A reader of a whole document, or, with `pieces`, of their skeleton, whose rows are read
+    /// from their chunks.
+    explicit Reader(const PiecesOfText* pieces = nullptr) : m_pieces(pieces) {}
+
     RecordsetPtr read(pugi::xml_document& document) {
         for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
             if (node.type() == pugi::node_doctype)
@@ -536,12 +567,69 @@ private:
         for (size_t i = 0; i < m_xmlNames.size(); ++i)
             format.columnByName.emplace(m_xmlNames[i], int(i));
 
+        if (m_pieces) {
+            readChunks(data, format, storage);
+            return;
+        }
         std::vector<pugi::xml_node> rows;
         const QString fault = collectRows(data, rows);
         // All rows are made at once, Null, and then filled in.
         readRows(format, rows, storage.appendNullRows(int(rows.size())));
         if (!fault.isEmpty())
             refuse(fault);
+    }
+
+    // Parses and reads each chunk of rows on a thread of its own, into a block of columns, then
+    // moves the blocks into the storage in order. Refuses (so that the caller reads the whole
+    // text the ordinary way) a chunk that does not parse or holds anything but rows. Row
+    // numbers are counted per thread: a refusal here is never shown.
+    void readChunks(pugi::xml_node data, const RowFormat& format, RecordStorage& storage) {
+        // The cut must have been at this data element's own tags, with nothing left between.
+        if (data.offset_debug() != m_pieces->dataNameAt || data.first_child())
+            refuse(QStringLiteral("The data section was not cut out."));
+        const std::vector<std::string_view>& chunks = m_pieces->rowChunks;
+        std::vector<std::vector<detail::Column>> blocks(chunks.size());
+        detail::forEachRange(int(chunks.size()), [&]() -> detail::RangeWork {
+            struct ThreadState {
+                RowReader reader;
+                int rowsRead = 0;
+            };
+            return [&, state = std::make_shared<ThreadState>(ThreadState{RowReader(format), 0})](
+                       int chunk) {
+                const std::string_view text = chunks[size_t(chunk)];
+                pugi::xml_document fragment;
+                if (!fragment.load_buffer(text.data(), text.size(),
+                                          parseOptions | pugi::parse_fragment, pugi::encoding_utf8))
+                    refuse(QStringLiteral("A chunk of rows does not parse."));
+                std::vector<pugi::xml_node> rows;
+                for (pugi::xml_node child = fragment.first_child(); child;
+                     child = child.next_sibling()) {
+                    if (!isRow(child))
+                        refuse(QStringLiteral("A chunk holds more than rows."));
+                    rows.push_back(child);
+                }
+                blocks[size_t(chunk)] = state->reader.read(rows, state->rowsRead);
+                state->rowsRead += int(rows.size());
+            };
+        });
+
+        size_t rowCount = 0;
+        for (const std::vector<detail::Column>& block : blocks)
+            rowCount += block.empty() ? 0 : block.front().nulls.size();
+        const size_t first = size_t(storage.appendNullRows(int(rowCount)));
+        detail::forEachRange(storage.fieldCount(), [&]() -> detail::RangeWork {
+            return [&](int column) {
+                size_t at = first;
+                for (std::vector<detail::Column>& block : blocks) {
+                    if (block.empty())
+                        continue;
+                    const size_t rows = block[size_t(column)].nulls.size();
+                    storage.writableColumn(column).moveRowsFrom(std::move(block[size_t(column)]),
+                                                                at);
+                    at += rows;
+                }
+            };
+        });
     }
 
     // Puts the rows of the data section into `rows`, in document order, up to the first child
@@ -575,11 +663,67 @@ private:
         return {};
     }
 
+    const PiecesOfText* m_pieces;
     Namespaces m_namespaces;
     QByteArray m_rowUri;
     std::string_view m_rowName;
     std::vector<std::string_view> m_xmlNames; // by column
 };
+
+// ---- a long list in pieces ----
+
+// The pieces of `utf8` when it has the shape every writer of the format gives a long list
+// (<rs:data> without attributes, once, rows written as <z:row .../>) and is long enough to be
+// worth reading on several threads; nothing otherwise. Whether the cuts fell between rows is
+// not known here: a chunk that does not parse as rows alone, or a skeleton that does not read,
+// shows that one did not, and the text is then read whole.
+std::optional<PiecesOfText> cutAtRows(const QByteArray& utf8) {
+    constexpr qsizetype bytesPerChunk = qsizetype(1) << 20;
+    if (utf8.size() < 2 * bytesPerChunk)
+        return std::nullopt;
+    const std::string_view text(utf8.constData(), size_t(utf8.size()));
+    constexpr std::string_view open = "<rs:data>";
+    constexpr std::string_view close = "</rs:data>";
+    constexpr std::string_view rowStart = "<z:row";
+    const size_t opened = text.find(open);
+    const size_t closed = text.rfind(close);
+    if (opened == std::string_view::npos || closed == std::string_view::npos ||
+        closed < opened + open.size())
+        return std::nullopt;
+    const size_t begin = opened + open.size();
+
+    PiecesOfText pieces;
+    pieces.skeleton = utf8.left(qsizetype(begin)) + utf8.mid(qsizetype(closed));
+    pieces.dataNameAt = ptrdiff_t(opened + 1);
+    size_t chunkStart = begin;
+    while (chunkStart < closed) {
+        size_t chunkEnd = closed;
+        if (closed - chunkStart > size_t(bytesPerChunk)) {
+            const size_t next = text.find(rowStart, chunkStart + size_t(bytesPerChunk));
+            if (next < closed)
+                chunkEnd = next;
+        }
+        pieces.rowChunks.push_back(text.substr(chunkStart, chunkEnd - chunkStart));
+        chunkStart = chunkEnd;
+    }
+    return pieces;
+}
+
+// The record set of a long list read from its pieces, each chunk of rows parsed and read on a
+// thread of its own; null when the pieces do not read, for the text to be read whole (which
+// then gives whatever answer it gives).
+RecordsetPtr readInPieces(PiecesOfText& pieces) {
+    pugi::xml_document skeleton;
+    if (!skeleton.load_buffer_inplace(pieces.skeleton.data(), size_t(pieces.skeleton.size()),
+                                      parseOptions, pugi::encoding_utf8))
+        return nullptr;
+    try {
+        Reader reader(&pieces);
+        return reader.read(skeleton);
+    } catch (const Error&) {
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -592,13 +736,17 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
         QByteArray utf8 = detail::checkedUtf8(xml);
         if (utf8.size() > maximumDocumentBytes)
             refuse(QStringLiteral("The document is larger than 256 MiB."));
+        if (std::optional<PiecesOfText> pieces = cutAtRows(utf8)) {
+            if (RecordsetPtr records = readInPieces(*pieces)) {
+                if (error)
+                    error->clear();
+                return records;
+            }
+        }
 
         pugi::xml_document document;
-        // parse_doctype keeps a DOCTYPE as a node, so that it can be refused; pugixml never
-        // expands entities beyond XML's own five and character references.
         const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-            utf8.data(), size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype,
-            pugi::encoding_utf8);
+            utf8.data(), size_t(utf8.size()), parseOptions, pugi::encoding_utf8);
         if (!parsed)
             refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
                        .arg(QLatin1String(parsed.description()))

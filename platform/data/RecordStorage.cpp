@@ -62,6 +62,27 @@ QVariant Column::value(int row) const {
     return {};
 }
 
+void Column::moveRowsFrom(Column&& block, size_t at) {
+    const auto to = [at](auto& values) {
+        return values.begin() + qsizetype(at);
+    };
+    std::copy(block.nulls.begin(), block.nulls.end(), to(nulls));
+    switch (kind) {
+    case ValueKind::Real:
+        std::copy(block.reals.begin(), block.reals.end(), to(reals));
+        break;
+    case ValueKind::Text:
+        std::move(block.texts.begin(), block.texts.end(), to(texts));
+        break;
+    case ValueKind::Binary:
+        std::move(block.binaries.begin(), block.binaries.end(), to(binaries));
+        break;
+    default:
+        std::copy(block.integers.begin(), block.integers.end(), to(integers));
+        break;
+    }
+}
+
 void Column::resize(size_t rows) {
     nulls.resize(rows, 1);
     switch (kind) {

@@ -35,6 +35,8 @@ struct Column {
     bool isNull(int row) const { return nulls[size_t(row)] != 0; }
     QVariant value(int row) const;
     void resize(size_t rows); // new rows are Null
+    /// Moves every row of `block`, a column of the same kind, into the rows from `at` on.
+    void moveRowsFrom(Column&& block, size_t at);
     void set(int row, Cell&& cell);
 };
 
@@ -69,6 +71,7 @@ public:
     /// writes their values into writableColumn().
     int appendNullRows(int count);
     Column& writableColumn(int field) { return m_columns[size_t(field)]; }
+    std::vector<Column>& writableColumns() { return m_columns; }
     void deleteRow(int row);
 
     // ---- shared work ----

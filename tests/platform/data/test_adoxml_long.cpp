@@ -1,0 +1,160 @@
+// A long list is read in pieces on several threads when its text has the usual shape. Whatever
+// is done to such a text, the answer must be the one the same text gets when it is read whole:
+// each case damages a long document, then reads it as it stands and with its data section's
+// tag spelt <rs:data > (which is read whole) and compares the two answers. (The parser keeps
+// no comments, so a comment among rows takes nothing away.)
+
+#include "ParamName.h"
+#include "QtPrinters.h"
+#include "data/AdoXml.h"
+
+#include <QDateTime>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ado;
+
+FieldInfo field(const char* name, DataTypeEnum type) {
+    FieldInfo info;
+    info.name = QString::fromUtf8(name);
+    info.type = type;
+    info.attributes = adFldMayBeNull;
+    if (type == adDecimal) {
+        info.precision = 18;
+        info.numericScale = 4;
+    }
+    return info;
+}
+
+constexpr int kRows = 15000; // some 3 MB of text: several pieces
+
+/// Rows of every kind of value, with Nulls, escapes, line breaks, CJK and surrogate pairs.
+RecordsetPtr longList() {
+    RecordsetPtr records = Recordset::Create(
+        {field("L_ID", adInteger), field("vc_fundname", adVarWChar), field("EN_JE", adDecimal),
+         field("D_DJRQ", adDBTimeStamp), field("l_flag", adBoolean), field("vc_note", adVarWChar),
+         field("bin", adVarBinary)});
+    const QStringList names = {QStringLiteral("华夏成长混合"), QStringLiteral("O'Brien & Sons"),
+                               QStringLiteral("<b>\"quoted\"</b>"), QStringLiteral("line\nbreak"),
+                               QString::fromUcs4(U"emoji \U0001F600 end")};
+    for (int row = 0; row < kRows; ++row) {
+        records->AppendRow(
+            {row + 1, names[row % names.size()] + QString::number(row % 97),
+             row % 13 == 0 ? QVariant() : QVariant(row * 1.25 - 3000),
+             QDateTime(QDate(2024, 1, 1).addDays(row % 400), QTime(row % 24, row % 60)),
+             row % 2 == 0, row % 7 == 0 ? QVariant() : QVariant(QStringLiteral("备注 %1").arg(row)),
+             QByteArray::number(row, 16)});
+    }
+    return records;
+}
+
+const QString& longText() {
+    static const QString text = RecordsetToXml(*longList());
+    return text;
+}
+
+/// The text with `insertion` put before the `row`-th row (0-based).
+QString insertedBeforeRow(QString text, int row, const QString& insertion) {
+    qsizetype at = 0;
+    for (int i = 0; i <= row; ++i)
+        at = text.indexOf(QStringLiteral("<z:row"), at + 1);
+    return text.insert(at, insertion);
+}
+
+struct Answer {
+    bool read = false;
+    QString content; // the record set written again, or the refusal
+};
+
+Answer answerFor(const QString& text) {
+    QString error;
+    const RecordsetPtr records = XmlToRecordset(text, &error);
+    return records ? Answer{true, RecordsetToXml(*records)} : Answer{false, error};
+}
+
+struct DamageCase {
+    std::string name;
+    std::function<QString(QString)> damage;
+    bool reads; // whether the damaged document still reads
+};
+
+class LongListInPieces : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(LongListInPieces, AnswersAsWhenReadWhole) {
+    const QString text = GetParam().damage(longText());
+    // A blank before the root, so that a byte position named in a refusal is the same in both.
+    const Answer inPieces = answerFor(QLatin1Char(' ') + text);
+    const Answer whole =
+        answerFor(QString(text).replace(QStringLiteral("<rs:data>"), QStringLiteral("<rs:data >")));
+    EXPECT_EQ(inPieces.read, GetParam().reads) << inPieces.content.left(200).toStdString();
+    EXPECT_EQ(inPieces.read, whole.read);
+    EXPECT_TRUE(inPieces.content == whole.content)
+        << "in pieces: " << inPieces.content.left(200).toStdString()
+        << "\nwhole: " << whole.content.left(200).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, LongListInPieces,
+    testing::Values(
+        DamageCase{"None", [](QString text) { return text; }, true},
+        DamageCase{"CommentAmongRows",
+                   [](QString text) {
+                       return insertedBeforeRow(text, 7000, QStringLiteral("<!-- <z:row/> -->"));
+                   },
+                   true},
+        DamageCase{"CDataHoldingRowsEveryFewHundredRows",
+                   [](QString text) {
+                       for (int row = kRows - 300; row > 0; row -= 300)
+                           text = insertedBeforeRow(
+                               text, row, QStringLiteral("<![CDATA[<z:row L_ID='1'/>]]>"));
+                       return text;
+                   },
+                   false},
+        DamageCase{"ABadValueInAMiddleRow",
+                   [](QString text) {
+                       return insertedBeforeRow(text, 9000, QStringLiteral("<z:row L_ID='x'/>"));
+                   },
+                   false},
+        DamageCase{"AnElementOtherThanARow",
+                   [](QString text) {
+                       return insertedBeforeRow(text, 8000, QStringLiteral("<rs:other L_ID='5'/>"));
+                   },
+                   false},
+        DamageCase{"ARowWithContent",
+                   [](QString text) {
+                       return insertedBeforeRow(text, 8000,
+                                                QStringLiteral("<z:row L_ID='1'><b/></z:row>"));
+                   },
+                   false},
+        DamageCase{"RowsInsideAnInsertion",
+                   [](QString text) {
+                       text = insertedBeforeRow(text, 9000, QStringLiteral("</rs:insert>"));
+                       return insertedBeforeRow(text, 5000, QStringLiteral("<rs:insert>"));
+                   },
+                   true},
+        DamageCase{"ADataTagInASchemaComment",
+                   [](QString text) {
+                       return text.replace(QStringLiteral("<s:ElementType"),
+                                           QStringLiteral("<!-- <rs:data> --><s:ElementType"));
+                   },
+                   true},
+        DamageCase{"AClosingDataTagInATrailingComment",
+                   [](QString text) { return text + QStringLiteral("<!-- </rs:data> -->"); }, true},
+        DamageCase{
+            "AStrayEndTagMidway",
+            [](QString text) { return insertedBeforeRow(text, 6000, QStringLiteral("</z:row>")); },
+            false},
+        DamageCase{"TextAmongRows",
+                   [](QString text) {
+                       return insertedBeforeRow(text, 10000, QStringLiteral("stray text"));
+                   },
+                   false}),
+    qztest::ParamName());
+
+TEST(LongListInPieces, HoldsEveryValueAsWritten) {
+    EXPECT_EQ(answerFor(longText()).content, RecordsetToXml(*longList()));
+}
+
+} // namespace
