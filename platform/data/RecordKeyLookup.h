@@ -10,25 +10,6 @@
 
 namespace ado::detail {
 
-/// The lowest live slot of `view` (with a sort) showing a row of the chain of equal keys
-/// that starts at storage row `row`; -1 when it shows none of them.
-int lowestShownSlot(const RecordsetView& view, const KeyIndex& index, int row);
-
-/// The slot, in `view`'s order, of the first shown row of the chain of equal keys that starts
-/// at storage row `row`; -1 when the view shows none of them. The view must be in step with
-/// its storage, so that deleted rows have dead slots.
-inline int firstShownSlot(const RecordsetView& view, const KeyIndex& index, int row) {
-    if (!view.sort.empty())
-        return lowestShownSlot(view, index, row);
-    // Without a sort, slots ascend with rows (rows ascend along a chain): the first shown row
-    // is the answer.
-    for (; row >= 0; row = index.next(row)) {
-        if (const int slot = view.order.liveSlotOf(row); slot >= 0)
-            return slot;
-    }
-    return -1;
-}
-
 /// The lowest storage row, live or not, whose value of `plan`'s one integer field is `value`;
 /// -1 when none is.
 inline int firstRowOfInteger(const LocatePlan& plan, qint64 value) {

@@ -11,6 +11,33 @@ using detail::RecordStorage;
 
 namespace {
 
+// The lowest live slot of `view` (with a sort) showing a row of the chain of equal keys that
+// starts at storage row `row`; -1 when it shows none of them.
+int lowestShownSlot(const RecordsetView& view, const detail::KeyIndex& index, int row) {
+    int lowest = -1;
+    for (; row >= 0; row = index.next(row)) {
+        const int slot = view.order.liveSlotOf(row);
+        if (slot >= 0 && (lowest < 0 || slot < lowest))
+            lowest = slot;
+    }
+    return lowest;
+}
+
+// The slot, in `view`'s order, of the first shown row of the chain of equal keys that starts
+// at storage row `row`; -1 when the view shows none of them. The view must be in step with its
+// storage, so that deleted rows have dead slots.
+int firstShownSlot(const RecordsetView& view, const detail::KeyIndex& index, int row) {
+    if (!view.sort.empty())
+        return lowestShownSlot(view, index, row);
+    // Without a sort, slots ascend with rows (rows ascend along a chain): the first shown row
+    // is the answer.
+    for (; row >= 0; row = index.next(row)) {
+        if (const int slot = view.order.liveSlotOf(row); slot >= 0)
+            return slot;
+    }
+    return -1;
+}
+
 // The lowest storage row whose fields of `plan` equal `key`, for a key that needs the general
 // conversion to the fields' kinds; -1 when none does.
 int firstConvertedKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
@@ -304,7 +331,7 @@ int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant
             : makeLocatePlan(fields, key.size(), caseInsensitive);
     sync();
     RecordsetView& view = *m_view;
-    const int slot = detail::firstShownSlot(view, *plan.index, firstKeyRow(plan, key, *m_storage));
+    const int slot = firstShownSlot(view, *plan.index, firstKeyRow(plan, key, *m_storage));
     if (slot < 0)
         return 0;
     view.slot = slot;
@@ -339,16 +366,6 @@ const detail::LocatePlan& Recordset::makeLocatePlan(const QList<int>& fields, si
 } // namespace ado
 
 namespace ado::detail {
-
-int lowestShownSlot(const RecordsetView& view, const KeyIndex& index, int row) {
-    int lowest = -1;
-    for (; row >= 0; row = index.next(row)) {
-        const int slot = view.order.liveSlotOf(row);
-        if (slot >= 0 && (lowest < 0 || slot < lowest))
-            lowest = slot;
-    }
-    return lowest;
-}
 
 RecordsetPtr RecordsetAccess::create(std::shared_ptr<RecordStorage> storage) {
     return std::make_shared<Recordset>(Recordset::ConstructionKey{}, std::move(storage),
