@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -590,14 +591,17 @@ private:
         const std::vector<std::string_view>& chunks = m_pieces->rowChunks;
         std::vector<std::vector<detail::Column>> blocks(chunks.size());
         detail::forEachRange(int(chunks.size()), [&]() -> detail::RangeWork {
+            // The reader's text cells point into the chunks this thread parsed, so their
+            // documents live as long as the reader does.
             struct ThreadState {
+                explicit ThreadState(const RowFormat& format) : reader(format) {}
+                std::deque<pugi::xml_document> fragments;
                 RowReader reader;
                 int rowsRead = 0;
             };
-            return [&, state = std::make_shared<ThreadState>(ThreadState{RowReader(format), 0})](
-                       int chunk) {
+            return [&, state = std::make_shared<ThreadState>(format)](int chunk) {
                 const std::string_view text = chunks[size_t(chunk)];
-                pugi::xml_document fragment;
+                pugi::xml_document& fragment = state->fragments.emplace_back();
                 if (!fragment.load_buffer(text.data(), text.size(),
                                           parseOptions | pugi::parse_fragment, pugi::encoding_utf8))
                     refuse(QStringLiteral("A chunk of rows does not parse."));

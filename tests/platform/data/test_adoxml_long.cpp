@@ -9,6 +9,8 @@
 #include "data/AdoXml.h"
 
 #include <QDateTime>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,40 @@ INSTANTIATE_TEST_SUITE_P(
     qztest::ParamName());
 
 TEST(LongListInPieces, HoldsEveryValueAsWritten) {
+    EXPECT_EQ(answerFor(longText()).content, RecordsetToXml(*longList()));
+}
+
+/// Keeps every thread of the global pool busy while it lives, so that a reader gets no helper.
+class BusyPool {
+public:
+    BusyPool() {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        m_previousMaximum = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        pool->start([this] {
+            m_started.release();
+            m_done.acquire();
+        });
+        m_started.acquire();
+    }
+    ~BusyPool() {
+        m_done.release();
+        QThreadPool::globalInstance()->waitForDone();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_previousMaximum);
+    }
+    BusyPool(const BusyPool&) = delete;
+    BusyPool& operator=(const BusyPool&) = delete;
+
+private:
+    int m_previousMaximum = 0;
+    QSemaphore m_started;
+    QSemaphore m_done;
+};
+
+// One thread then reads every chunk, and the texts it met in one chunk are met again in the
+// next: what it kept of them must still be there (the sanitizer build sees it if not).
+TEST(LongListInPieces, OneThreadReadsEveryChunk) {
+    const BusyPool busy;
     EXPECT_EQ(answerFor(longText()).content, RecordsetToXml(*longList()));
 }
 
