@@ -4,7 +4,7 @@
 // module loads, writes the grid colours into it and removes its name when it ends.
 
 #include "sys/NamedSharedMemory.h"
-#include "sys/TColor.h"
+#include "ui/TColor.h"
 
 #include <QString>
 #include <cstddef>

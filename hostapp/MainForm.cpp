@@ -2,7 +2,7 @@
 
 #include "ModuleLoader.h"
 #include "Qzwinutils.h"
-#include "module/qzTOVRIN_PLUS.h"
+#include "qzTOVRIN_PLUS.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

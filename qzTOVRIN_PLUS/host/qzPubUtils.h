@@ -7,7 +7,7 @@
 // "qzSkin.dll" SkinDialogForm) are looked up by name each time; a missing one is never an
 // error, each service falls back as documented.
 
-#include "sys/TColor.h"
+#include "ui/TColor.h"
 #include "sys/TDateTime.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "sys/TColor.h"
+#include "ui/TColor.h"
 
 #include <QGuiApplication>
 #include <QPalette>

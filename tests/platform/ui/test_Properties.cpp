@@ -63,4 +63,4 @@ TEST(Properties, ObjectPropertiesGiveTheirObject) {
     EXPECT_EQ(vcl::GetObjectProp(&frame, QStringLiteral("acFind")), nullptr);
 }
 
-#include "PropertiesTest.moc"
+#include "test_Properties.moc"
