@@ -90,7 +90,7 @@ TEST(MatchCondition, ReadsNumbersInTheLocalesConventions) {
         MatchCondition(QStringLiteral("1,5"), QStringLiteral("2,25"), false, QStringLiteral("6")));
     EXPECT_FALSE(
         MatchCondition(QStringLiteral("1.5"), QStringLiteral("2,25"), false, QStringLiteral("6")));
-    QLocale::setDefault(previous);
+    QLocale::setDefault(QLocale::system());
 }
 
 ado::FieldInfo column(const char* name, ado::DataTypeEnum type) {
