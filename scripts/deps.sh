@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libpugixml-dev
-          libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev fonts-noto-cjk)
+          libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev fonts-noto-cjk
+          libcpp-httplib-dev libssl-dev)
 if [ "${1:-run}" = test ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql unzip)
     # The fuzz tree (scripts/fuzz.sh): clang, and the runtime that holds libFuzzer and the
