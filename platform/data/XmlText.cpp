@@ -129,7 +129,124 @@ std::vector<qsizetype> rangeBounds(const char16_t* text, qsizetype size) {
     return bounds;
 }
 
+// ---- UTF-8 bytes ----
+
+// Bytes per range of the check of UTF-8 bytes, as for characters.
+constexpr size_t bytesPerRange = size_t(1) << 20;
+
+[[noreturn]] void refuseBytes(size_t at) {
+    throw Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
+}
+
+[[noreturn]] void refuseCodePoint(char32_t c, size_t at) {
+    if (c == 0xFFFD)
+        throw Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that were "
+                                   "not valid UTF-8 when it was decoded before.")
+                        .arg(qulonglong(at)));
+    throw Error(
+        QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
+            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(qulonglong(at)));
+}
+
+// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows (nearly every
+// block of a list); false when one may not be, for checkedSequence to look at.
+bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(c, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    const __m128i whitespace = _mm_or_si128(
+        _mm_cmpeq_epi8(c, _mm_set1_epi8(0x9)),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
+    // The sign bit marks bytes from 0x80 on.
+    return _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(whitespace, control), c)) == 0;
+#else
+    (void)bytes;
+    (void)at;
+    return false;
+#endif
+}
+
+// The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
+// or its character is one XML does not allow, or U+FFFD.
+size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80) {
+        if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
+            return 1;
+        refuseCodePoint(lead, at);
+    }
+    size_t length = 0;
+    char32_t c = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        refuseBytes(at);
+    }
+    if (length > size - at)
+        refuseBytes(at);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            refuseBytes(at);
+        c = c << 6 | (next & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        refuseBytes(at);
+    if (c >= 0xFFFD && c <= 0xFFFF)
+        refuseCodePoint(c, at);
+    return length;
+}
+
+// Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
+void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+    size_t at = start;
+    while (at < end) {
+        if (end - at >= 16 && plainAsciiBlock(bytes, at))
+            at += 16;
+        else
+            at += checkedSequence(bytes, size, at);
+    }
+}
+
+// Where the ranges of the bytes begin, and their size at the end. A range begins at a byte
+// that begins a sequence (a bound moves past at most three continuation bytes: a fourth is a
+// fault that the range before it sees).
+std::vector<size_t> byteRangeBounds(const unsigned char* bytes, size_t size) {
+    std::vector<size_t> bounds{0};
+    for (size_t bound = bytesPerRange; bound < size; bound += bytesPerRange) {
+        for (int step = 0; step < 3 && bound < size && (bytes[bound] & 0xC0) == 0x80; ++step)
+            ++bound;
+        if (bound < size)
+            bounds.push_back(bound);
+    }
+    bounds.push_back(size);
+    return bounds;
+}
+
 } // namespace
+
+void checkUtf8(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::vector<size_t> bounds = byteRangeBounds(bytes, utf8.size());
+    forEachRange(int(bounds.size()) - 1, [&]() -> RangeWork {
+        return [&](int range) {
+            checkByteRange(bytes, utf8.size(), bounds[size_t(range)], bounds[size_t(range) + 1]);
+        };
+    });
+}
 
 QByteArray checkedUtf8(const QString& xml) {
     const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
