@@ -126,6 +126,7 @@ QString HostUsage() {
         "       qzhost --screenshot DIR [--review on|off]\n"
         "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL | --server URL]\n"
         "              [--password-file FILE]\n"
+        "       qzhost --help | --version\n"
         "\n"
         "  --db URL            an SQLite file or postgresql://user@host/db (default: the demo\n"
         "                      database in the user's data folder, made on first start)\n"

@@ -24,7 +24,9 @@ public:
     /// The window name under which the module's window rights are kept.
     static QString moduleWindow() { return QStringLiteral("TOVRIN_PLUS"); }
 
-    /// A session on `database`, which must outlive it; nobody is logged in yet.
+    /// A session on `database`, which must outlive it; nobody is logged in yet. The first
+    /// session of a process makes the hash that unknown login names are checked against
+    /// (prepareNoPassword), so that no login pays for it.
     explicit Session(Database& database);
 
     // --- operator ---
