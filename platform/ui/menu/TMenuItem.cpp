@@ -94,6 +94,9 @@ TMenuItem::~TMenuItem() {
     }
     if (m_parent)
         m_parent->detach(this);
+    // The sub-menu goes before the QAction that shows it; the action must not point to it.
+    if (m_subMenu)
+        m_menuAction->setMenu(static_cast<QMenu*>(nullptr));
 }
 
 QString TMenuItem::Caption() const {
