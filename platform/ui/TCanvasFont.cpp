@@ -1,13 +1,13 @@
-#include "TFont.h"
+#include "TCanvasFont.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
 
 namespace vcl {
 
-TFont::TFont() : TFont(QGuiApplication::font()) {}
+TCanvasFont::TCanvasFont() : TCanvasFont(QGuiApplication::font()) {}
 
-TFont::TFont(const QFont& font) : m_font(font) {
+TCanvasFont::TCanvasFont(const QFont& font) : m_font(font) {
     if (font.bold())
         m_style |= fsBold;
     if (font.italic())
@@ -18,22 +18,22 @@ TFont::TFont(const QFont& font) : m_font(font) {
         m_style |= fsStrikeOut;
 }
 
-void TFont::SetSize(int points) {
+void TCanvasFont::SetSize(int points) {
     if (points > 0)
         m_font.setPointSize(points);
 }
 
-int TFont::Height() const {
+int TCanvasFont::Height() const {
     const int pixels = m_font.pixelSize();
     return pixels > 0 ? -pixels : -1;
 }
 
-void TFont::SetHeight(int height) {
+void TCanvasFont::SetHeight(int height) {
     if (height != 0)
         m_font.setPixelSize(std::abs(height));
 }
 
-QFont TFont::ToQFont() const {
+QFont TCanvasFont::ToQFont() const {
     QFont font = m_font;
     font.setBold(m_style.testFlag(fsBold));
     font.setItalic(m_style.testFlag(fsItalic));
