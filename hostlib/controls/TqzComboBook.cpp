@@ -110,15 +110,15 @@ void TqzComboBook::reload(const Selection& previous) {
 
     {
         UpdateGuard guard(*this);
-        clear();
+        ClearEntries();
         if (hasAllEntry()) {
             QStringList numbers;
             for (const Book& book : m_books)
                 numbers.append(book.number);
-            addItem(AllCaption(), numbers.join(u','));
+            AddEntry(AllCaption(), numbers.join(u','));
         }
         for (const Book& book : m_books) {
-            addItem(book.caption, book.number);
+            AddEntry(book.caption, book.number);
             if (m_multiSelect)
                 setItemData(count() - 1, Qt::Unchecked, Qt::CheckStateRole);
         }
@@ -138,7 +138,7 @@ void TqzComboBook::reload(const Selection& previous) {
     }
     update();
     if (ValueText() != previous.value)
-        RaiseChange();
+        Change();
 }
 
 bool TqzComboBook::hasAllEntry() const {
@@ -171,7 +171,7 @@ void TqzComboBook::SetValueText(const QString& text) {
     if (!changed)
         return;
     update();
-    RaiseChange();
+    Change();
 }
 
 int TqzComboBook::IndexOfCode(const QString& code) const {
@@ -187,9 +187,9 @@ int TqzComboBook::IndexOfCode(const QString& code) const {
     return hasAllEntry() && EntryCode(0) == code ? 0 : -1;
 }
 
-void TqzComboBook::UserSelectedEntry() {
+void TqzComboBook::Select() {
     if (!m_multiSelect) {
-        TqzCustomComboBox::UserSelectedEntry();
+        TqzCustomComboBox::Select();
         return;
     }
     // With ticks the current entry means nothing; keys and the wheel must not move it.
@@ -306,7 +306,7 @@ bool TqzComboBook::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
             toggleTicked(index.row());
             update();
-            RaiseChange();
+            Change();
         }
         return true;
     }
@@ -315,7 +315,7 @@ bool TqzComboBook::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Space && view()->currentIndex().isValid()) {
             toggleTicked(view()->currentIndex().row());
             update();
-            RaiseChange();
+            Change();
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
