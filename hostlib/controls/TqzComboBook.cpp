@@ -1,6 +1,7 @@
 #include "TqzComboBook.h"
 
 #include "HostServices.h"
+#include "ui/ExceptionBarrier.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -36,10 +37,10 @@ TqzComboBook::TqzComboBook(QWidget* parent)
     m_editButton->setText(QStringLiteral("…"));
     m_editButton->setFocusPolicy(Qt::NoFocus);
     m_editButton->setVisible(false);
-    connect(m_editButton, &QToolButton::clicked, this, [this] {
-        if (!ReadOnly())
-            showPopup();
-    });
+    connect(m_editButton, &QToolButton::clicked, this, vcl::GuardedSlot(this, [this] {
+                if (!ReadOnly())
+                    showPopup();
+            }));
 
     // The popup's own handling would choose the entry and close; ticking needs the clicks and
     // Space first. Filters run last-installed first, so these run before the popup's.
@@ -306,7 +307,7 @@ bool TqzComboBook::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
             toggleTicked(index.row());
             update();
-            Change();
+            vcl::Guarded(this, [this] { Change(); });
         }
         return true;
     }
@@ -315,7 +316,7 @@ bool TqzComboBook::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Space && view()->currentIndex().isValid()) {
             toggleTicked(view()->currentIndex().row());
             update();
-            Change();
+            vcl::Guarded(this, [this] { Change(); });
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -1,5 +1,7 @@
 #include "TCustomComboBox.h"
 
+#include "ui/ExceptionBarrier.h"
+
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,10 +38,10 @@ TCustomComboBox::TCustomComboBox(QWidget* parent, TComboBoxStyle style)
     SetStyle(style);
     connect(m_items, &TStrings::changed, this, &TCustomComboBox::syncItems);
     // Qt reports every index change; only those outside a programmatic change are the user's.
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (!IsUpdating())
-            userChoseEntry();
-    });
+    connect(this, &QComboBox::currentIndexChanged, this, GuardedSlot(this, [this] {
+                if (!IsUpdating())
+                    userChoseEntry();
+            }));
 }
 
 void TCustomComboBox::Clear() {
@@ -76,10 +78,10 @@ void TCustomComboBox::setUpEditField() {
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
     lineEdit()->setReadOnly(m_readOnly);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (!IsUpdating())
-            Change();
-    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, GuardedSlot(this, [this] {
+                if (!IsUpdating())
+                    Change();
+            }));
 }
 
 void TCustomComboBox::SetReadOnly(bool readOnly) {
@@ -100,7 +102,9 @@ void TCustomComboBox::SetDropDownWidth(int width) {
 void TCustomComboBox::showPopup() {
     if (m_readOnly)
         return;
-    DropDown();
+    // A hook that raised leaves the list closed rather than opened half set up.
+    if (!Guarded(this, [this] { DropDown(); }))
+        return;
     view()->setMinimumWidth(m_dropDownWidth);
     TWinControl<QComboBox>::showPopup();
 }

@@ -133,12 +133,16 @@ TEST_P(ControlProperties, FontColourAndStyleWrittenThroughTheFontObject) {
     EXPECT_EQ(control->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(control->palette().color(QPalette::Text), QColor(Qt::red));
 
-    ASSERT_TRUE(SetPropValue(font, QStringLiteral("Style"), vcl::TFont::fsBold));
+    ASSERT_TRUE(SetPropValue(font, QStringLiteral("Style"), vcl::fsBold));
     EXPECT_TRUE(control->font().bold());
     ASSERT_TRUE(SetPropValue(font, QStringLiteral("Height"), -12));
     EXPECT_EQ(control->font().pixelSize(), 12);
     EXPECT_EQ(GetPropValue(font, QStringLiteral("Height")), QVariant(-12));
     EXPECT_TRUE(control->font().bold()) << "a new height keeps the style";
+
+    const vcl::TFont value = static_cast<vcl::TControlFont*>(font)->Value();
+    EXPECT_EQ(value.Color(), vcl::clRed) << "the canvas font the control would hand on";
+    EXPECT_EQ(value.Style(), vcl::TFontStyles(vcl::fsBold));
 }
 
 TEST_P(WindowedControls, TabStopIsTheTabBitOfTheFocusPolicy) {
