@@ -7,6 +7,7 @@
 #include "ui/controls/TBitBtn.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCurrencyEdit.h"
+#include "ui/controls/TDateTimePicker.h"
 #include "ui/controls/TEdit.h"
 #include "ui/controls/TGroupBox.h"
 #include "ui/controls/TImage.h"
@@ -51,6 +52,7 @@ const ControlClass kControls[] = {
     {"TCheckBox",     make<vcl::TCheckBox>,     false, true,  true,  QPalette::Window},
     {"TRadioButton",  make<vcl::TRadioButton>,  false, true,  true,  QPalette::Window},
     {"TCurrencyEdit", make<vcl::TCurrencyEdit>, true,  true,  true,  QPalette::Base},
+    {"TDateTimePicker", make<vcl::TDateTimePicker>, true, true, true, QPalette::Base},
 };
 // clang-format on
 
