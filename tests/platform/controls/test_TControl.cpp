@@ -14,6 +14,8 @@
 #include "ui/controls/TLabel.h"
 #include "ui/controls/TMemo.h"
 #include "ui/controls/TRadioButton.h"
+#include "ui/controls/TToolBar.h"
+#include "ui/controls/TToolButton.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -53,6 +55,8 @@ const ControlClass kControls[] = {
     {"TRadioButton",  make<vcl::TRadioButton>,  false, true,  true,  QPalette::Window},
     {"TCurrencyEdit", make<vcl::TCurrencyEdit>, true,  true,  true,  QPalette::Base},
     {"TDateTimePicker", make<vcl::TDateTimePicker>, true, true, true, QPalette::Base},
+    {"TToolBar",      make<vcl::TToolBar>,      false, true,  true,  QPalette::Window},
+    {"TToolButton",   make<vcl::TToolButton>,   false, false, false, QPalette::Button},
 };
 // clang-format on
 
