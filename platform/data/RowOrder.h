@@ -71,6 +71,8 @@ private:
         std::vector<int> tree;  // Fenwick tree of live slots, 1-based
     };
 
+    /// The order of no rows, shared by every record set until it has rows.
+    static const std::shared_ptr<Order>& noRows();
     int liveUpTo(int slot) const; // live slots among 0..slot
     int mappedSlotOf(int row) const;
 
