@@ -80,9 +80,6 @@ protected:
 private:
     /// Puts the record set's cursor on row `recNo` unless it is there already.
     void position(int recNo) const;
-    /// Looks up an exact key through the record set's index.
-    int locateByIndex(const QList<int>& columns, std::span<const QVariant> key,
-                      bool caseInsensitive);
     /// Walks the rows for a partial key: text values begin with the key text.
     int locateByWalking(const QList<int>& columns, std::span<const QVariant> key,
                         TLocateOptions options) const;

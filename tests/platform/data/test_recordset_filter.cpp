@@ -159,8 +159,8 @@ TEST(FilterBehaviour, MatchingNothingLeavesBothEnds) {
     ado::RecordsetPtr records = makeFundRecords();
     records->SetFilter(QStringLiteral("L_ID > 100"));
     EXPECT_EQ(records->RecordCount(), 0);
-    EXPECT_TRUE(records->BOF());
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Bof());
+    EXPECT_TRUE(records->Eof());
     EXPECT_EQ(records->AbsolutePosition(), ado::adPosUnknown);
     EXPECT_FALSE(records->Value(L_ID).isValid());
 }
