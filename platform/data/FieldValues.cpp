@@ -7,6 +7,12 @@ namespace ado::detail {
 
 namespace {
 
+// A local QDateTime at a clock time that the local clock skips is invalid, yet holds its date
+// and time as written: it is read as those.
+bool hasDateAndTime(const QDateTime& dateTime) {
+    return dateTime.date().isValid() && dateTime.time().isValid();
+}
+
 enum class Source {
     Null,
     Signed,
@@ -338,7 +344,7 @@ bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell
         break;
     }
     case ValueKind::DateTime:
-        if (source == Source::DateTime && value.toDateTime().isValid()) {
+        if (source == Source::DateTime && hasDateAndTime(value.toDateTime())) {
             cell.integer = naiveFromDateTime(value.toDateTime());
         } else if (source == Source::Date && value.toDate().isValid()) {
             cell.integer = value.toDate().toJulianDay() * msPerDay;
@@ -355,7 +361,7 @@ bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell
         qint64 naive = 0;
         if (source == Source::Date && value.toDate().isValid()) {
             naive = value.toDate().toJulianDay() * msPerDay;
-        } else if (source == Source::DateTime && value.toDateTime().isValid()) {
+        } else if (source == Source::DateTime && hasDateAndTime(value.toDateTime())) {
             naive = naiveFromDateTime(value.toDateTime());
         } else {
             why = QStringLiteral("not a date");

@@ -8,7 +8,7 @@
 //   Integer, Boolean -> qint64 (Boolean 0/1)
 //   Real             -> double (finite)
 //   DateTime         -> qint64 "naive" milliseconds: Julian day * 86 400 000 + ms of the day,
-//                       local wall-clock time, no zone
+//                       the clock time as written, no zone
 //   Date             -> qint64 Julian day
 //   Time             -> qint64 milliseconds since midnight
 //   Text             -> QString

@@ -1,5 +1,7 @@
 #include "data/ValueText.h"
 
+#include "sys/TDateTime.h"
+
 #include <QUuid>
 #include <charconv>
 #include <cmath>
@@ -282,7 +284,7 @@ bool parseDateTime(std::string_view text, qint64& naiveMs) {
             return false;
         const qint64 utcMs =
             (julianDay - unixEpochJulianDay) * msPerDay + msOfDay - offsetSeconds * 1000LL;
-        naive = naiveFromDateTime(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+        naive = naiveFromDateTime(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime());
         if (!isStorableDay(naive / msPerDay))
             return false;
     }
@@ -339,15 +341,19 @@ bool isGuidText(const QString& text) {
 }
 
 qint64 naiveFromDateTime(const QDateTime& dateTime) {
-    const QDateTime local =
-        dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
-    return local.date().toJulianDay() * msPerDay + local.time().msecsSinceStartOfDay();
+    // UTC is how dateTimeFromNaive carries a clock time that the local clock skips, so it is
+    // taken as written, as local time is.
+    const Qt::TimeSpec spec = dateTime.timeSpec();
+    const QDateTime wallClock =
+        spec == Qt::LocalTime || spec == Qt::UTC ? dateTime : dateTime.toLocalTime();
+    return wallClock.date().toJulianDay() * msPerDay + wallClock.time().msecsSinceStartOfDay();
 }
 
 QDateTime dateTimeFromNaive(qint64 naiveMs) {
     const qint64 julianDay = naiveMs / msPerDay;
-    return QDateTime(QDate::fromJulianDay(julianDay),
-                     QTime::fromMSecsSinceStartOfDay(int(naiveMs - julianDay * msPerDay)));
+    return vcl::wallClockDateTime(
+        QDate::fromJulianDay(julianDay),
+        QTime::fromMSecsSinceStartOfDay(int(naiveMs - julianDay * msPerDay)));
 }
 
 bool isStorableDay(qint64 julianDay) {

@@ -1,7 +1,7 @@
 #pragma once
 // ValueText: values read from and written as the ASCII texts the XML format and filters use,
 // and the "naive" date-times the engine holds (Julian day * 86 400 000 + milliseconds of the
-// day, local wall-clock time, no zone). Private to the engine.
+// day, the clock time as written, no zone). Private to the engine.
 
 #include <QByteArray>
 #include <QDate>
@@ -39,8 +39,11 @@ bool isBlank(std::string_view text);
 
 // ---- Naive date-times ----
 
-qint64 naiveFromDateTime(const QDateTime& dateTime); // converted to local time first
-QDateTime dateTimeFromNaive(qint64 naiveMs);         // local time
+/// The date and clock time of `dateTime`: as written in local time or UTC, converted to local
+/// time from an offset or another zone.
+qint64 naiveFromDateTime(const QDateTime& dateTime);
+/// Local time, or UTC for a clock time the local clock skips (vcl::wallClockDateTime).
+QDateTime dateTimeFromNaive(qint64 naiveMs);
 /// Whether a Julian day lies in years 1 to 9999, the years these texts can carry.
 bool isStorableDay(qint64 julianDay);
 

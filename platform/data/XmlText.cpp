@@ -5,6 +5,7 @@
 
 #include <QStringEncoder>
 #include <QStringView>
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -40,15 +41,103 @@ bool isLowSurrogate(char16_t c) {
             .arg(index + 1));
 }
 
+bool isXmlCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool startsWith(QStringView text, qsizetype at, QLatin1String prefix) {
+    return text.sliced(at).startsWith(prefix);
+}
+
+// Whether `at` lies inside a comment, a CDATA section or a processing instruction, where "&#"
+// is plain text and no reference. Only asked about a reference that would be refused, so the
+// walk from the start costs nothing in a sound document.
+bool isInUnparsedText(QStringView text, qsizetype at) {
+    struct Section {
+        QLatin1String open, close;
+    };
+    static constexpr Section sections[] = {{QLatin1String("<!--"), QLatin1String("-->")},
+                                           {QLatin1String("<![CDATA["), QLatin1String("]]>")},
+                                           {QLatin1String("<?"), QLatin1String("?>")}};
+    qsizetype i = 0;
+    while ((i = text.indexOf(u'<', i)) >= 0 && i < at) {
+        qsizetype next = i + 1;
+        for (const Section& section : sections) {
+            if (!startsWith(text, i, section.open))
+                continue;
+            const qsizetype close = text.indexOf(section.close, i + section.open.size());
+            if (close < 0 || close + section.close.size() > at)
+                return true;
+            next = close + section.close.size();
+            break;
+        }
+        i = next;
+    }
+    return false;
+}
+
+// Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
+// a character that XML does not allow: the parser would decode it all the same, a NUL cutting
+// the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
+void checkReference(const char16_t* text, qsizetype size, qsizetype at) {
+    if (at + 1 >= size || text[at + 1] != u'#')
+        return;
+    qsizetype i = at + 2;
+    const bool hex = i < size && text[i] == u'x';
+    if (hex)
+        ++i;
+    const qsizetype digitsStart = i;
+    char32_t value = 0;
+    for (; i < size; ++i) {
+        const char16_t c = text[i];
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0)
+            break;
+        value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+    }
+    const bool wellFormed = i > digitsStart && i < size && text[i] == u';';
+    if (wellFormed && isXmlCharacter(value))
+        return;
+    const QStringView whole(text, size);
+    if (isInUnparsedText(whole, at))
+        return;
+    const QString written =
+        whole.sliced(at, std::min<qsizetype>(i + 1, size) - at).left(16).toString();
+    if (!wellFormed)
+        throw Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
+                                   "well-formed character reference.")
+                        .arg(written)
+                        .arg(at + 1));
+    throw Error(QStringLiteral("The text holds the character reference '%1' at character %2, "
+                               "which is not well-formed XML: it names %3, which XML does not "
+                               "allow.")
+                    .arg(written)
+                    .arg(at + 1)
+                    .arg(value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                          : QStringLiteral("U+%1").arg(
+                                                QString::number(uint(value), 16)
+                                                    .toUpper()
+                                                    .rightJustified(4, QLatin1Char('0')))));
+}
+
 // The UTF-8 length of text[start, end), character by character; refuses the first character
-// that XML does not allow, or U+FFFD. Each half of a surrogate pair counts two bytes, so that a
-// pair split between two calls is counted once.
+// that XML does not allow, or U+FFFD, and the first character reference to one. Each half of a
+// surrogate pair counts two bytes, so that a pair split between two calls is counted once.
 qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
     qsizetype bytes = 0;
     for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
+                if (c == u'&')
+                    checkReference(text, size, i);
                 bytes += 1;
                 continue;
             }
@@ -69,8 +158,8 @@ qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, q
 }
 
 // The UTF-8 length of text[start, start + 64) when it holds only characters below U+D800 that
-// XML allows (nearly every block of a document); -1 when it may hold another, for
-// checkedLength to look at.
+// XML allows and no '&' (nearly every block of a document); -1 when it may hold another or a
+// character reference, for checkedLength to look at.
 int plainBlockLength(const char16_t* text, qsizetype start) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -84,8 +173,10 @@ int plainBlockLength(const char16_t* text, qsizetype start) {
                          _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0xA)),
                                       _mm_cmpeq_epi16(c, _mm_set1_epi16(0xD))));
         const __m128i high = _mm_subs_epu16(c, _mm_set1_epi16(short(0xD7FF))); // from U+D800
-        doubtful =
-            _mm_or_si128(doubtful, _mm_or_si128(_mm_andnot_si128(whitespace, control), high));
+        const __m128i ampersand = _mm_cmpeq_epi16(c, _mm_set1_epi16('&'));
+        doubtful = _mm_or_si128(
+            doubtful,
+            _mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), high), ampersand));
         shorter =
             _mm_add_epi16(shorter, _mm_cmpeq_epi16(_mm_subs_epu16(c, _mm_set1_epi16(0x7F)), zero));
         shorter =

@@ -18,17 +18,20 @@ using ado::detail::checkedUtf8;
 // several ranges.
 constexpr qsizetype kRange = qsizetype(1) << 18;
 
-/// `count` characters drawn from ASCII, line breaks, two- and three-byte characters and
-/// surrogate pairs (a pair counts two), from a fixed seed.
+/// `count` characters drawn from ASCII but '&' (character references have cases of their
+/// own), line breaks, two- and three-byte characters and surrogate pairs (a pair counts two),
+/// from a fixed seed.
 QString mixedText(qsizetype count, quint32 seed) {
     QRandomGenerator random(seed);
     QString text;
     text.reserve(count + 1);
     while (text.size() < count) {
         switch (random.bounded(6)) {
-        case 0:
-            text += QChar(char16_t(0x20 + random.bounded(0x5F)));
+        case 0: {
+            const auto c = char16_t(0x20 + random.bounded(0x5F));
+            text += QChar(c == u'&' ? u'+' : c);
             break;
+        }
         case 1:
             text += QChar(u"\t\n\r"[random.bounded(3)]);
             break;
@@ -69,6 +72,15 @@ TEST(CheckedUtf8, KeepsASurrogatePairWholeWhereARangeOrBlockEnds) {
         text.replace(at, 2, pair); // the high half last before the end, the low half first after
         EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << "pair at " << at;
     }
+}
+
+// "&#" is plain text inside comments, CDATA sections and processing instructions, and a
+// reference to a character XML allows passes wherever it is.
+TEST(CheckedUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
+    const QString text =
+        QStringLiteral("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
+                       "<![CDATA[&#xD800;]]>&#65;</a>");
+    EXPECT_EQ(checkedUtf8(text), text.toUtf8());
 }
 
 struct ForbiddenCase {
@@ -121,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("The text holds the character U+D83D at character %1, "
                                      "which XML does not allow.")
                           .arg(kRange)},
+        ForbiddenCase{"ReferenceToNulAcrossARangeEnd",
+                      QString(kRange - 2, QLatin1Char('a')) + QStringLiteral("&#0;"),
+                      QStringLiteral("The text holds the character reference '&#0;' at "
+                                     "character %1, which is not well-formed XML: it names "
+                                     "U+0000, which XML does not allow.")
+                          .arg(kRange - 1)},
+        ForbiddenCase{"ReferenceBeforeAForbiddenCharacter",
+                      withAt(QChar(0x1), {2 * kRange}).replace(70, 8, QStringLiteral("&#xFFFE;")),
+                      QStringLiteral("The text holds the character reference '&#xFFFE;' at "
+                                     "character 71, which is not well-formed XML: it names "
+                                     "U+FFFE, which XML does not allow.")},
+        ForbiddenCase{"ReferenceAfterAClosedComment",
+                      QStringLiteral("<!-- &#0; --><a b='&#xDFFF;'/>"),
+                      QStringLiteral("The text holds the character reference '&#xDFFF;' at "
+                                     "character 20, which is not well-formed XML: it names "
+                                     "U+DFFF, which XML does not allow.")},
+        ForbiddenCase{"UppercaseHexMarker", QStringLiteral("<a b='&#X41;'/>"),
+                      QStringLiteral("The text holds '&#X' at character 7, which is not a "
+                                     "well-formed character reference.")},
         ForbiddenCase{"LowSurrogateFirst", QString(QChar(0xDE00)) + QStringLiteral("abc"),
                       QStringLiteral("The text holds the character U+DE00 at character 1, which "
                                      "XML does not allow.")},
