@@ -9,6 +9,16 @@
 
 namespace ado::detail {
 
+namespace {
+
+// Qt's pool hands a task to a thread under its own futex-based lock, which ThreadSanitizer
+// cannot see in a Qt not built with it: a task would seem to read the caller's state unordered.
+// A release by the caller before each hand-over and an acquire first thing in the task say the
+// same order in a way the sanitizer sees; outside it they cost one atomic operation per helper.
+std::atomic<unsigned> handOvers{0};
+
+} // namespace
+
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
     // The ranges mostly wait on memory (a parsed document far larger than the caches), so
     // helpers pay off up to several; the pool never runs more threads than its own maximum,
@@ -31,12 +41,16 @@ void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
 
     std::counting_semaphore<> finished(0);
     int helpers = 0;
-    while (helpers < std::min(maximumHelpers, ranges - 1) &&
-           QThreadPool::globalInstance()->tryStart([&] {
-               takeRanges();
-               finished.release();
-           }))
+    while (helpers < std::min(maximumHelpers, ranges - 1)) {
+        handOvers.fetch_add(1, std::memory_order_release);
+        if (!QThreadPool::globalInstance()->tryStart([&] {
+                handOvers.load(std::memory_order_acquire);
+                takeRanges();
+                finished.release();
+            }))
+            break;
         ++helpers;
+    }
     takeRanges();
     for (int helper = 0; helper < helpers; ++helper)
         finished.acquire();
