@@ -133,7 +133,7 @@ TEST_P(ControlProperties, FontColourAndStyleWrittenThroughTheFontObject) {
     EXPECT_EQ(control->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(control->palette().color(QPalette::Text), QColor(Qt::red));
 
-    ASSERT_TRUE(SetPropValue(font, QStringLiteral("Style"), vcl::TFont::fsBold));
+    ASSERT_TRUE(SetPropValue(font, QStringLiteral("Style"), vcl::TControlFont::fsBold));
     EXPECT_TRUE(control->font().bold());
     ASSERT_TRUE(SetPropValue(font, QStringLiteral("Height"), -12));
     EXPECT_EQ(control->font().pixelSize(), 12);

@@ -1,10 +1,11 @@
 #pragma once
-// TFont: a control's font as the toolkit publishes it, an object of its own under the name
-// "Font" whose Color, Style, Name, Size and Height are read and written by name
+// TControlFont: a control's font as the toolkit publishes it, an object of its own under the
+// name "Font" whose Color, Style, Name, Size and Height are read and written by name
 // ("Font" then "Color" turns a control's text red). It belongs to one widget and writes every
 // change straight into that widget's QFont and into the text roles of its palette, so the
 // widget draws with it at once. Until a value is written the widget keeps the font and text
-// colour it inherits. Backed by QFont and QPalette.
+// colour it inherits. (A canvas and cell-parameter handlers work with the plain value TFont.)
+// Backed by QFont and QPalette.
 
 #include "ui/TColor.h"
 
@@ -15,7 +16,7 @@ class QWidget;
 
 namespace vcl {
 
-class TFont : public QObject {
+class TControlFont : public QObject {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor NOTIFY changed)
     Q_PROPERTY(int Style READ Style WRITE SetStyle NOTIFY changed)
@@ -28,7 +29,7 @@ public:
     enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
     /// The font of `control`, which also owns it.
-    explicit TFont(QWidget* control);
+    explicit TControlFont(QWidget* control);
 
     /// The text colour; clWindowText until written.
     TColor Color() const { return m_color; }
@@ -48,7 +49,7 @@ public:
     void SetHeight(int height);
 
     /// Takes every attribute of `other`; a null font changes nothing.
-    void Assign(const TFont* other);
+    void Assign(const TControlFont* other);
 
 signals:
     /// Emitted once for each change of any attribute.
