@@ -1,10 +1,11 @@
 #pragma once
-// HostSession: the host's connection to its server side: the database, the logged-in
-// operator's session, and the host services that hand both to the host library and so to
-// every module.
+// HostSession: the host's connection to its server side (its own database, or an application
+// server), the logged-in operator, and the host services that hand both to the host library
+// and so to every module.
 
-#include "qzserver/Database.h"
-#include "qzserver/Session.h"
+#include "HostOptions.h"
+#include "OperatorLink.h"
+#include "protocol/ServerClient.h"
 
 #include <QString>
 #include <memory>
@@ -16,23 +17,29 @@ public:
     /// Opens the database at `url`; a new, empty store gets the demo seed. Answers null, with
     /// the reason in `error`, when the store cannot be opened or seeded.
     static std::unique_ptr<HostSession> open(const QString& url, QString* error);
+    /// Works through the application server at `endpoint`; nothing is sent before the login.
+    /// Answers null, with the reason in `error`, for an endpoint that cannot be used.
+    static std::unique_ptr<HostSession> connect(const qzprotocol::ServerEndpoint& endpoint,
+                                                QString* error);
     /// Takes the host services away again.
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    qzserver::Session& session() { return m_session; }
+    OperatorLink& session() { return *m_link; }
 
     /// Installs the host services over this session: business methods, operator, rights,
     /// dictionaries, database date and the module's review mode.
     void installHostServices(int reviewMode);
 
 private:
-    explicit HostSession(std::unique_ptr<qzserver::Database> database);
+    explicit HostSession(std::unique_ptr<OperatorLink> link) : m_link(std::move(link)) {}
 
-    std::unique_ptr<qzserver::Database> m_database;
-    qzserver::Session m_session;
+    std::unique_ptr<OperatorLink> m_link;
 };
+
+/// The application server the options name, with their certificate settings.
+qzprotocol::ServerEndpoint ServerEndpointOf(const HostOptions& options);
 
 /// The first line of a password file, without its line end. Answers nothing, with the reason
 /// in `error`, when the file cannot be read.

@@ -1,7 +1,8 @@
 // qzhost: the reference host application. It opens its server side (the demo SQLite database
-// by default), logs the operator in, installs the host services, creates the shared settings
-// block its modules read and opens the performance-fee module from its menu. `qzhost call`
-// runs one business method from the command line; `--screenshot` renders the windows to PNG.
+// by default, or an application server with --server), logs the operator in, installs the host
+// services, creates the shared settings block its modules read and opens the performance-fee module
+// from its menu. `qzhost call` runs one business method from the command line; `--screenshot`
+// renders the windows to PNG.
 
 #include "CallCommand.h"
 #include "HostOptions.h"
@@ -20,19 +21,31 @@
 #include <QTextStream>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 
 namespace {
 
-bool wantsCall(int argc, char** argv) {
+bool hasArgument(int argc, char** argv, std::initializer_list<const char*> names) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "call") == 0)
-            return true;
+        for (const char* name : names)
+            if (std::strcmp(argv[i], name) == 0)
+                return true;
     return false;
 }
 
-bool wantsHelp(const QStringList& arguments) {
-    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+bool wantsHelp(int argc, char** argv) {
+    return hasArgument(argc, argv, {"--help", "-h"});
+}
+bool wantsVersion(int argc, char** argv) {
+    return hasArgument(argc, argv, {"--version"});
+}
+
+/// Only the window and the screenshots need a display: the usage, the version and a call
+/// answer on a machine without one, so they get an application object without a GUI.
+bool needsDisplay(int argc, char** argv) {
+    return !wantsHelp(argc, argv) && !wantsVersion(argc, argv) &&
+           !hasArgument(argc, argv, {"call"});
 }
 
 QString hostIniFile() {
@@ -66,14 +79,21 @@ int runWindow(const qzhost::HostOptions& options) {
     } catch (const std::exception& error) {
         return showError(QStringLiteral("共享设置区"), QString::fromUtf8(error.what()));
     }
-    const QString url =
-        options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
-    if (options.database.isEmpty())
-        QDir().mkpath(QFileInfo(url).path());
     QString error;
-    std::unique_ptr<qzhost::HostSession> host = qzhost::HostSession::open(url, &error);
-    if (!host)
-        return showError(QStringLiteral("打开数据库"), error);
+    std::unique_ptr<qzhost::HostSession> host;
+    if (!options.server.isEmpty()) {
+        host = qzhost::HostSession::connect(qzhost::ServerEndpointOf(options), &error);
+        if (!host)
+            return showError(QStringLiteral("连接服务器"), error);
+    } else {
+        const QString url =
+            options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
+        if (options.database.isEmpty())
+            QDir().mkpath(QFileInfo(url).path());
+        host = qzhost::HostSession::open(url, &error);
+        if (!host)
+            return showError(QStringLiteral("打开数据库"), error);
+    }
     if (!logIn(*host, options))
         return 0;
     host->installHostServices(options.reviewMode);
@@ -93,17 +113,22 @@ int runWindow(const qzhost::HostOptions& options) {
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-    if (wantsCall(argc, argv))
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    if (needsDisplay(argc, argv))
         app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qzhost"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QZ_VERSION));
 
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (wantsHelp(arguments)) {
+    if (wantsHelp(argc, argv)) {
         QTextStream(stdout) << qzhost::HostUsage();
         return 0;
     }
+    if (wantsVersion(argc, argv)) {
+        QTextStream(stdout) << "qzhost " << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
     QString error;
     const auto options = qzhost::ParseHostOptions(arguments, hostIniFile(), &error);
     if (!options) {

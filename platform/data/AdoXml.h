@@ -53,7 +53,10 @@ RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error = nullptr);
 /// Writes the rows `recordset` sees, in its order, in the same format (schema + rs:data), with
 /// the customary prefixes and their namespace declarations on the root and no XML declaration.
 /// A field whose name cannot be an XML attribute name is written as c<N> with rs:name. Reading
-/// the text back gives the same fields and values.
+/// the text back gives the same fields and values. Throws Error, naming the row and the field,
+/// for a text that an XML document cannot hold, not even as a character reference: control
+/// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and unpaired
+/// surrogates.
 QString RecordsetToXml(const Recordset& recordset);
 
 } // namespace ado

@@ -5,6 +5,7 @@
 
 #include <QStringEncoder>
 #include <QStringView>
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -40,15 +41,131 @@ bool isLowSurrogate(char16_t c) {
             .arg(index + 1));
 }
 
+bool isXmlCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The reference checks below read a text of UTF-16 characters (a QString's) or of UTF-8 bytes
+// alike: every character they look at is ASCII.
+template <typename Char> using Text = std::basic_string_view<Char>;
+
+template <typename Char> bool startsWith(Text<Char> text, size_t at, std::string_view prefix) {
+    if (text.size() - at < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (text[at + i] != Char(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+template <typename Char> size_t findFrom(Text<Char> text, std::string_view what, size_t from) {
+    for (size_t at = from; at < text.size(); ++at) {
+        if (text[at] == Char(what[0]) && startsWith(text, at, what))
+            return at;
+    }
+    return Text<Char>::npos;
+}
+
+// Whether `at` lies inside a comment, a CDATA section or a processing instruction, where "&#"
+// is plain text and no reference. Only asked about a reference that would be refused, so the
+// walk from the start costs nothing in a sound document.
+template <typename Char> bool isInUnparsedText(Text<Char> text, size_t at) {
+    struct Section {
+        std::string_view open, close;
+    };
+    static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    size_t i = 0;
+    while ((i = text.find(Char('<'), i)) != Text<Char>::npos && i < at) {
+        size_t next = i + 1;
+        for (const Section& section : sections) {
+            if (!startsWith(text, i, section.open))
+                continue;
+            const size_t close = findFrom(text, section.close, i + section.open.size());
+            if (close == Text<Char>::npos || close + section.close.size() > at)
+                return true;
+            next = close + section.close.size();
+            break;
+        }
+        i = next;
+    }
+    return false;
+}
+
+QString shown(Text<char16_t> written) {
+    return QString::fromUtf16(written.data(), qsizetype(written.size()));
+}
+QString shown(Text<char> written) {
+    return QString::fromUtf8(written.data(), qsizetype(written.size()));
+}
+
+// Where a fault lies: the character (counted from 1) of a text, the byte (from 0, as the
+// parser counts) of UTF-8 bytes.
+QString place(Text<char16_t>, size_t at) {
+    return QStringLiteral("character %1").arg(qulonglong(at + 1));
+}
+QString place(Text<char>, size_t at) {
+    return QStringLiteral("byte %1").arg(qulonglong(at));
+}
+
+// Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
+// a character that XML does not allow: the parser would decode it all the same, a NUL cutting
+// the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
+template <typename Char> void checkReference(Text<Char> text, size_t at) {
+    const size_t size = text.size();
+    if (at + 1 >= size || text[at + 1] != Char('#'))
+        return;
+    size_t i = at + 2;
+    const bool hex = i < size && text[i] == Char('x');
+    if (hex)
+        ++i;
+    const size_t digitsStart = i;
+    char32_t value = 0;
+    for (; i < size; ++i) {
+        const Char c = text[i];
+        int digit = -1;
+        if (c >= Char('0') && c <= Char('9'))
+            digit = c - Char('0');
+        else if (hex && c >= Char('a') && c <= Char('f'))
+            digit = c - Char('a') + 10;
+        else if (hex && c >= Char('A') && c <= Char('F'))
+            digit = c - Char('A') + 10;
+        if (digit < 0)
+            break;
+        value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+    }
+    const bool wellFormed = i > digitsStart && i < size && text[i] == Char(';');
+    if (wellFormed && isXmlCharacter(value))
+        return;
+    if (isInUnparsedText(text, at))
+        return;
+    const QString written = shown(text.substr(at, std::min(i + 1, size) - at)).left(16);
+    if (!wellFormed)
+        throw Error(QStringLiteral("The text holds '%1' at %2, which is not a well-formed "
+                                   "character reference.")
+                        .arg(written, place(text, at)));
+    throw Error(QStringLiteral("The text holds the character reference '%1' at %2, which is not "
+                               "well-formed XML: it names %3, which XML does not allow.")
+                    .arg(written, place(text, at),
+                         value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                          : QStringLiteral("U+%1").arg(
+                                                QString::number(uint(value), 16)
+                                                    .toUpper()
+                                                    .rightJustified(4, QLatin1Char('0')))));
+}
+
 // The UTF-8 length of text[start, end), character by character; refuses the first character
-// that XML does not allow, or U+FFFD. Each half of a surrogate pair counts two bytes, so that a
-// pair split between two calls is counted once.
+// that XML does not allow, or U+FFFD, and the first character reference to one. Each half of a
+// surrogate pair counts two bytes, so that a pair split between two calls is counted once.
 qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
     qsizetype bytes = 0;
     for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
+                if (c == u'&')
+                    checkReference(Text<char16_t>(text, size_t(size)), size_t(i));
                 bytes += 1;
                 continue;
             }
@@ -69,8 +186,8 @@ qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, q
 }
 
 // The UTF-8 length of text[start, start + 64) when it holds only characters below U+D800 that
-// XML allows (nearly every block of a document); -1 when it may hold another, for
-// checkedLength to look at.
+// XML allows and no '&' (nearly every block of a document); -1 when it may hold another or a
+// character reference, for checkedLength to look at.
 int plainBlockLength(const char16_t* text, qsizetype start) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -84,8 +201,10 @@ int plainBlockLength(const char16_t* text, qsizetype start) {
                          _mm_or_si128(_mm_cmpeq_epi16(c, _mm_set1_epi16(0xA)),
                                       _mm_cmpeq_epi16(c, _mm_set1_epi16(0xD))));
         const __m128i high = _mm_subs_epu16(c, _mm_set1_epi16(short(0xD7FF))); // from U+D800
-        doubtful =
-            _mm_or_si128(doubtful, _mm_or_si128(_mm_andnot_si128(whitespace, control), high));
+        const __m128i ampersand = _mm_cmpeq_epi16(c, _mm_set1_epi16('&'));
+        doubtful = _mm_or_si128(
+            doubtful,
+            _mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), high), ampersand));
         shorter =
             _mm_add_epi16(shorter, _mm_cmpeq_epi16(_mm_subs_epu16(c, _mm_set1_epi16(0x7F)), zero));
         shorter =
@@ -149,8 +268,9 @@ constexpr size_t bytesPerRange = size_t(1) << 20;
             .arg(qulonglong(at)));
 }
 
-// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows (nearly every
-// block of a list); false when one may not be, for checkedSequence to look at.
+// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows, and no '&'
+// (nearly every block of a list); false when one may not be or a character reference may
+// begin, for checkedSequence to look at.
 bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
 #if defined(__SSE2__)
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
@@ -159,8 +279,10 @@ bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
     const __m128i whitespace = _mm_or_si128(
         _mm_cmpeq_epi8(c, _mm_set1_epi8(0x9)),
         _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
+    const __m128i ampersand = _mm_cmpeq_epi8(c, _mm_set1_epi8('&'));
     // The sign bit marks bytes from 0x80 on.
-    return _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(whitespace, control), c)) == 0;
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), c),
+                                          ampersand)) == 0;
 #else
     (void)bytes;
     (void)at;
@@ -169,10 +291,12 @@ bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
 }
 
 // The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
-// or its character is one XML does not allow, or U+FFFD.
+// or its character is one XML does not allow, or U+FFFD, and a character reference to one.
 size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
     const unsigned char lead = bytes[at];
     if (lead < 0x80) {
+        if (lead == '&')
+            checkReference(Text<char>(reinterpret_cast<const char*>(bytes), size), at);
         if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
             return 1;
         refuseCodePoint(lead, at);

@@ -13,12 +13,14 @@ const QStringList kListFields{
     QStringLiteral("L_ID"),      QStringLiteral("L_ZTBH"),  QStringLiteral("L_TYPE"),
     QStringLiteral("D_DJRQ"),    QStringLiteral("D_CQRQ"),  QStringLiteral("vc_fundname"),
     QStringLiteral("EN_DWSQJE"), QStringLiteral("en_qyfe"), QStringLiteral("en_qyje"),
-    QStringLiteral("vc_llr"),    QStringLiteral("state"),   QStringLiteral("VC_FHR")};
+    QStringLiteral("vc_llr"),    QStringLiteral("state"),   QStringLiteral("VC_FHR"),
+    QStringLiteral("vc_stamp")};
 
-const QStringList kQueryFields{
-    QStringLiteral("l_ztbh"),  QStringLiteral("l_type"),      QStringLiteral("d_djrq"),
-    QStringLiteral("d_cqrq"),  QStringLiteral("vc_fundcode"), QStringLiteral("en_dwsqje"),
-    QStringLiteral("en_qyfe"), QStringLiteral("en_qyje"),     QStringLiteral("l_xgbz")};
+const QStringList kQueryFields{QStringLiteral("l_ztbh"),      QStringLiteral("l_type"),
+                               QStringLiteral("d_djrq"),      QStringLiteral("d_cqrq"),
+                               QStringLiteral("vc_fundcode"), QStringLiteral("en_dwsqje"),
+                               QStringLiteral("en_qyfe"),     QStringLiteral("en_qyje"),
+                               QStringLiteral("l_xgbz"),      QStringLiteral("vc_stamp")};
 
 namespace {
 
@@ -112,6 +114,11 @@ QString SaveParams(const QVariant& itemId, const RecordValues& values, bool revi
                          values.qyje, VerifyText(reviewOn)});
 }
 
+QString ReviewParams(const QVariant& itemId, const QString& stamp) {
+    return documentText(QStringLiteral("<Params/>"),
+                        {QStringLiteral("ItemID"), QStringLiteral("Stamp")}, {itemId, stamp});
+}
+
 QString FundCodeParams(int accountSet) {
     return QStringLiteral("<Param ztbh=\"%1\" />").arg(accountSet);
 }
@@ -123,13 +130,15 @@ QString AccountSetNameParams(const QString& fundId) {
 RecordBatch::RecordBatch(Service service, std::optional<bool> verify)
     : m_service(service), m_verify(verify) {}
 
-int RecordBatch::Run(const QVariantList& keys) {
+int RecordBatch::Run(const QVariantList& keys, const QStringList& stamps) {
     qz::TXMLOperator document(QStringLiteral("<Params/>"));
     if (m_verify)
         document.SetElement(QString(), QStringLiteral("Verify"), VerifyText(*m_verify));
     int succeeded = 0;
-    for (const QVariant& key : keys) {
-        document.SetElement(QString(), QStringLiteral("ItemID"), key);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        document.SetElement(QString(), QStringLiteral("ItemID"), keys.at(i));
+        if (i < stamps.size())
+            document.SetElement(QString(), QStringLiteral("Stamp"), stamps.at(i));
         if (!CallService(m_service, document.XML()).succeeded())
             break;
         ++succeeded;

@@ -22,6 +22,11 @@ extern const QStringList kListFields;
 /// The fields the query service returns for the editor.
 extern const QStringList kQueryFields;
 
+/// The field of list and query rows that holds the stamp of a pending version: what review and
+/// withdrawal send back as `Stamp`, so that the server applies exactly the version the operator
+/// listed or viewed (Null on rows of current versions).
+inline constexpr const char* kStampField = "vc_stamp";
+
 /// Modification flag `l_xgbz` of a record version: 1 the current, reviewed version; above 1 a
 /// pending version (2 addition, 3 modification, 4 deletion).
 enum ModificationFlag : int { xgCurrent = 1, xgAddition = 2, xgModification = 3, xgDeletion = 4 };
@@ -89,6 +94,10 @@ struct RecordValues {
 /// addition.
 QString SaveParams(const QVariant& itemId, const RecordValues& values, bool reviewOn);
 
+/// "<Params ItemID Stamp/>": review (the editor's single review) or withdrawal of the pending
+/// version with `stamp`, as the list or the editor holds it in kStampField.
+QString ReviewParams(const QVariant& itemId, const QString& stamp);
+
 /// "<Param ztbh="n" />", the fund-code query of an account set.
 QString FundCodeParams(int accountSet);
 /// "<param ZTBH/>", the account-set name query; `fundId` is the list's FundID text.
@@ -105,8 +114,10 @@ public:
     /// `verify` is set once, before the first call, when given (the delete service takes it).
     RecordBatch(Service service, std::optional<bool> verify);
 
-    /// Sends the service once per key, in order; answers how many calls succeeded.
-    int Run(const QVariantList& keys);
+    /// Sends the service once per key, in order; answers how many calls succeeded. Review and
+    /// withdrawal give in `stamps` each record's stamp as listed (kStampField), parallel to
+    /// `keys`; every call then carries its record's `Stamp` after the `ItemID`.
+    int Run(const QVariantList& keys, const QStringList& stamps = {});
 
 private:
     Service m_service;

@@ -22,9 +22,19 @@ QString hashPassword(const QString& password, PasswordCost cost = PasswordCost::
 /// Whether `password` matches `hash`; false for a text that is no Argon2id hash.
 bool verifyPassword(const QString& hash, const QString& password);
 
+/// Makes the hash verifyNoPassword checks against, once per process. Called before the first
+/// login, so that no login pays for it and an unknown name is refused in the time a wrong
+/// password is.
+void prepareNoPassword();
+
 /// Takes as long as checking a password against an interactive-cost hash and answers false:
 /// for a login name that does not exist, so that the time of a refusal does not tell which
-/// names do. The first call also makes the hash it checks against.
+/// names do.
 bool verifyNoPassword(const QString& password);
+
+/// How many Argon2id computations (hashes made and hashes checked) this process has run: the
+/// work a login costs, counted, so that tests compare the work of two refusals instead of their
+/// times.
+quint64 passwordComputations();
 
 } // namespace qzserver

@@ -4,6 +4,7 @@
 #include "qzserver/Passwords.h"
 #include "services/Directory.h"
 #include "services/RecordStore.h"
+#include "services/SafeText.h"
 #include "services/ServiceError.h"
 #include "services/TovrinServices.h"
 
@@ -26,7 +27,9 @@ QString failureText(const DatabaseError& failure) {
 
 } // namespace
 
-Session::Session(Database& database) : m_database(database) {}
+Session::Session(Database& database) : m_database(database) {
+    prepareNoPassword();
+}
 
 std::optional<Operator> Session::login(const QString& login, const QString& password,
                                        QString* error) {
@@ -49,6 +52,10 @@ std::optional<Operator> Session::login(const QString& login, const QString& pass
         return refuse(QStringLiteral("操作员或密码错误"));
     m_operator = found->who;
     return m_operator;
+}
+
+void Session::resume(const Operator& who) {
+    m_operator = who;
 }
 
 void Session::logout() {
@@ -77,7 +84,7 @@ int Session::businessMethod(const QString& service, const QString& params, QStri
     }
     const ServiceEntry* entry = findService(service);
     if (!entry) {
-        error = QStringLiteral("未知的业务方法 %1").arg(service.left(64));
+        error = QStringLiteral("未知的业务方法 %1").arg(echoed(service.left(64)));
         return resultRefused;
     }
 

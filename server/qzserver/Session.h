@@ -24,7 +24,9 @@ public:
     /// The window name under which the module's window rights are kept.
     static QString moduleWindow() { return QStringLiteral("TOVRIN_PLUS"); }
 
-    /// A session on `database`, which must outlive it; nobody is logged in yet.
+    /// A session on `database`, which must outlive it; nobody is logged in yet. The first
+    /// session of a process makes the hash that unknown login names are checked against
+    /// (prepareNoPassword), so that no login pays for it.
     explicit Session(Database& database);
 
     // --- operator ---
@@ -35,6 +37,9 @@ public:
     /// also take the same time), and the session keeps whoever was logged in before.
     std::optional<Operator> login(const QString& login, const QString& password,
                                   QString* error = nullptr);
+    /// Makes `who` the session's operator without a password: for the application server,
+    /// which has already authenticated them by their session token.
+    void resume(const Operator& who);
     /// Nobody logged in any more.
     void logout();
     bool isLoggedIn() const;

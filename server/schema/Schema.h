@@ -20,7 +20,8 @@
 //                    slot, and foreign keys keep the version in its record's account set and its
 //                    fund in that account set
 //   qz_audit         every accepted change and review: who, when, what, the record before and
-//                    after
+//                    after, and the row's link in the audit hash chain (audit/AuditChain.h);
+//                    triggers refuse UPDATE and DELETE (and TRUNCATE on PostgreSQL) of its rows
 // Amounts are exact: NUMERIC on PostgreSQL, canonical decimal text of the column's scale on
 // SQLite; dates are ISO "yyyy-MM-dd" (DATE on PostgreSQL, checked text on SQLite).
 

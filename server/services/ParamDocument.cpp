@@ -1,10 +1,13 @@
 #include "services/ParamDocument.h"
 
+#include "services/SafeText.h"
 #include "services/ServiceError.h"
 
 #include <QByteArray>
 #include <QSet>
+#include <optional>
 #include <pugixml.hpp>
+#include <string_view>
 
 namespace qzserver {
 namespace {
@@ -12,7 +15,7 @@ namespace {
 // Hostile values can be long; the error shows enough of them to recognise.
 QString quoted(const QString& value) {
     constexpr qsizetype kShown = 40;
-    const QString shown = value.size() > kShown ? value.left(kShown) + u'…' : value;
+    const QString shown = value.size() > kShown ? echoed(value.left(kShown)) + u'…' : echoed(value);
     return u'“' + shown + u'”';
 }
 
@@ -42,8 +45,89 @@ bool isRootName(const char* name) {
     return lower == "param" || lower == "params";
 }
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
-                                   pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments;
+// References are left in the values as written (no parse_escapes) and expanded by
+// attributeValue, which sees every character they stand for.
+constexpr unsigned kParseOptions = (pugi::parse_default & ~pugi::parse_escapes) |
+                                   pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi |
+                                   pugi::parse_comments;
+
+[[noreturn]] void refuseControl(const QString& where, char32_t character) {
+    throw ServiceError(QStringLiteral("%1含控制字符 %2，不能接受（只允许制表符、换行和回车）")
+                           .arg(where, characterName(character)));
+}
+
+// A control character written as it is: XML has no place for it anywhere in a document, and a
+// NUL would end the text early for the parser.
+void refuseRawControls(const QString& text) {
+    if (const std::optional<ControlCharacter> found = firstControlCharacter(text))
+        refuseControl(QStringLiteral("参数文档第 %1 个字符处").arg(found->position + 1),
+                      found->character);
+}
+
+// The character a reference "&…;" stands for (`body` is what lies between & and ;), or
+// nothing when it is none that XML knows.
+std::optional<char32_t> referencedCharacter(std::string_view body) {
+    if (body == "lt")
+        return U'<';
+    if (body == "gt")
+        return U'>';
+    if (body == "amp")
+        return U'&';
+    if (body == "apos")
+        return U'\'';
+    if (body == "quot")
+        return U'"';
+    if (body.size() < 2 || body[0] != '#')
+        return std::nullopt;
+    const bool hex = body[1] == 'x';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8)
+        return std::nullopt;
+    char32_t value = 0;
+    for (const char digit : digits) {
+        int d = -1;
+        if (digit >= '0' && digit <= '9')
+            d = digit - '0';
+        else if (hex && digit >= 'a' && digit <= 'f')
+            d = digit - 'a' + 10;
+        else if (hex && digit >= 'A' && digit <= 'F')
+            d = digit - 'A' + 10;
+        if (d < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + char32_t(d);
+    }
+    return value;
+}
+
+// The value of an attribute as written (`raw`, UTF-8 with its references unexpanded) with
+// every reference expanded. Refuses references that name no character, or a control character,
+// naming the parameter.
+QString attributeValue(const QString& name, const char* raw) {
+    const std::string_view text(raw);
+    QString value;
+    value.reserve(qsizetype(text.size()));
+    size_t done = 0;
+    while (done < text.size()) {
+        const size_t ampersand = text.find('&', done);
+        value += QString::fromUtf8(
+            text.data() + done,
+            qsizetype((ampersand == std::string_view::npos ? text.size() : ampersand) - done));
+        if (ampersand == std::string_view::npos)
+            break;
+        const size_t semicolon = text.find(';', ampersand);
+        const std::optional<char32_t> character =
+            semicolon == std::string_view::npos
+                ? std::nullopt
+                : referencedCharacter(text.substr(ampersand + 1, semicolon - ampersand - 1));
+        if (!character || *character > 0x10FFFF || (*character >= 0xD800 && *character <= 0xDFFF))
+            throw ServiceError(QStringLiteral("参数 %1 含无效的字符引用").arg(name));
+        if (*character < 0x20 && *character != U'\t' && *character != U'\n' && *character != U'\r')
+            refuseControl(QStringLiteral("参数 %1 ").arg(name), *character);
+        value += QString::fromUcs4(&*character, 1);
+        done = semicolon + 1;
+    }
+    return value;
+}
 
 } // namespace
 
@@ -51,6 +135,7 @@ ParamDocument ParamDocument::parse(const QString& text, const QStringList& names
     const QByteArray utf8 = text.toUtf8();
     if (utf8.size() > kMaxBytes)
         throw ServiceError(QStringLiteral("参数文档过大（超过 %1 字节）").arg(kMaxBytes));
+    refuseRawControls(text);
 
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(
@@ -81,8 +166,9 @@ ParamDocument ParamDocument::parse(const QString& text, const QStringList& names
         const QString name = QString::fromUtf8(attribute.name());
         if (!allowed.contains(name))
             throw ServiceError(QStringLiteral("参数文档含未知参数 %1").arg(quoted(name)));
-        if (!result.m_attributes.emplace(name, QString::fromUtf8(attribute.value())).second)
+        if (result.m_attributes.count(name) != 0)
             throw ServiceError(QStringLiteral("参数 %1 重复").arg(name));
+        result.m_attributes.emplace(name, attributeValue(name, attribute.value()));
     }
     return result;
 }

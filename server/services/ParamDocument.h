@@ -6,6 +6,10 @@
 // or one given twice, refuses the document. Names are matched exactly as the client writes
 // them ("FundID", "ItemID", "ztbh").
 //
+// Character references are expanded here, not by the parser, so that every character of a value
+// is seen: NUL and the other C0 control characters except tab, LF and CR are refused wherever
+// they appear, written as they are or as a reference ("&#0;"), naming the parameter.
+//
 // Every reader refuses, with a ServiceError naming the parameter and quoting what arrived, a
 // value that is not what the parameter holds; nothing of the document is ever placed into SQL.
 

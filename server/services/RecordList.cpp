@@ -1,6 +1,7 @@
 #include "services/RecordList.h"
 
 #include "services/RecordState.h"
+#include "services/ReviewStamp.h"
 #include "services/StoredValues.h"
 
 #include <QDate>
@@ -34,6 +35,8 @@ ado::RecordsetPtr emptyList() {
         FieldInfo{QStringLiteral("vc_llr"), ado::adVarWChar, 20, 0, 0, 0, false},
         FieldInfo{QStringLiteral("state"), ado::adInteger, 4, 10, 0, 0, false},
         FieldInfo{QStringLiteral("VC_FHR"), ado::adVarWChar, 20, 0, 0, nullable, false},
+        FieldInfo{QStringLiteral("vc_stamp"), ado::adVarWChar, int(kReviewStampLength), 0, 0,
+                  nullable, false},
     });
 }
 
@@ -112,7 +115,7 @@ ado::RecordsetPtr listRecords(Connection& connection, const QList<int>& accountS
     ListTexts texts;
     // One row of values, overwritten in place for each record: a value of the type it already
     // holds is assigned without making a new QVariant.
-    QVariantList row(12);
+    QVariantList row(13);
     QVariant* values = row.data();
     qint64 previousId = 0;
     while (statement->step()) {
@@ -138,6 +141,13 @@ ado::RecordsetPtr listRecords(Connection& connection, const QList<int>& accountS
             values[11].setValue(texts.user(statement->integer(12)));
         else
             values[11] = QVariant();
+        if (flag > vfCurrent)
+            values[12].setValue(
+                reviewStamp({id, flag, statement->integer(10), statement->integer(2),
+                             statement->utf8(3), statement->utf8(4), statement->utf8(5),
+                             statement->utf8(7), statement->utf8(8), statement->utf8(9)}));
+        else
+            values[12] = QVariant();
         list->AppendRow(row);
     }
     return list;

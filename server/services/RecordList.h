@@ -9,6 +9,9 @@
 // (on an account set that does not require it, with Verify 0); its maker is in vc_llr either
 // way. State 5 ("作废") never occurs: a reviewed deletion removes the record.
 //
+// A pending row carries in vc_stamp the stamp of its version (ReviewStamp.h), which review and
+// withdrawal send back; rows of current versions leave it Null.
+//
 // vc_fundname is the fund as the list shows it: its code and name joined by "_"
 // ("000001_华夏成长"), the way the account-set dictionaries join code and caption.
 

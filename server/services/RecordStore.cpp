@@ -1,5 +1,6 @@
 #include "services/RecordStore.h"
 
+#include "audit/AuditChain.h"
 #include "backend/Connection.h"
 
 namespace qzserver {
@@ -155,17 +156,8 @@ void RecordStore::removeRecord(qint64 id) {
 }
 
 void RecordStore::audit(const AuditEntry& entry) {
-    const auto statement = m_connection.prepare(
-        QStringLiteral("INSERT INTO qz_audit (vc_time, l_user, vc_action, l_item, l_ztbh,"
-                       " vc_before, vc_after) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    statement->bind(1, entry.time);
-    statement->bind(2, qint64(entry.user));
-    statement->bind(3, entry.action);
-    statement->bind(4, entry.item);
-    statement->bind(5, qint64(entry.accountSet));
-    statement->bind(6, entry.before);
-    statement->bind(7, entry.after);
-    statement->step();
+    appendAudit(m_connection, {0, entry.time, entry.user, entry.action, entry.item,
+                               entry.accountSet, entry.before, entry.after});
 }
 
 } // namespace qzserver

@@ -4,6 +4,8 @@
 #include "services/ParamDocument.h"
 #include "services/RecordList.h"
 #include "services/RecordStore.h"
+#include "services/ReviewStamp.h"
+#include "services/SafeText.h"
 #include "services/ServiceError.h"
 
 #include <QStringList>
@@ -55,12 +57,17 @@ QString pendingKind(int flag) {
 
 /// The record, locked for this transaction; refuses a key without a record or one in an
 /// account set the operator may not see.
-RecordState lockRecord(ServiceContext& context, qint64 id) {
-    std::optional<RecordState> state = context.store.read(id, true);
-    if (!state)
+/// The record, for an operator who may see its account set; one in an account set they may
+/// not see is answered as not existing, so that nobody learns where it is.
+RecordState visibleRecord(ServiceContext& context, qint64 id, bool lock) {
+    std::optional<RecordState> state = context.store.read(id, lock);
+    if (!state || !context.directory.bookGrant(context.user, state->accountSet))
         throw ServiceError(QStringLiteral("记录 %1 不存在（可能已被删除）").arg(id));
-    requireVisible(context, state->accountSet);
     return *state;
+}
+
+RecordState lockRecord(ServiceContext& context, qint64 id) {
+    return visibleRecord(context, id, true);
 }
 
 /// Refuses to touch a record while another operator's change of it awaits review.
@@ -93,6 +100,16 @@ qint64 itemId(const ParamDocument& document) {
     return document.integer(QStringLiteral("ItemID"), 1, kMaxKey);
 }
 
+/// The stamp of the pending version the operator listed or viewed (ReviewStamp.h).
+QString stampOf(const ParamDocument& document) {
+    const QString stamp = document.text(QStringLiteral("Stamp"));
+    if (!isReviewStampShaped(stamp))
+        throw ServiceError(
+            QStringLiteral("参数 Stamp 须为列表或查询给出的复核标记（%1 位十六进制数）")
+                .arg(kReviewStampLength));
+    return stamp;
+}
+
 int accountSetOf(const ParamDocument& document, const QString& name) {
     return int(document.integer(name, 1, kMaxKey));
 }
@@ -118,7 +135,8 @@ RecordValues readValues(const ParamDocument& document) {
 
 void requireFund(ServiceContext& context, int accountSet, const QString& fundCode) {
     if (!context.directory.fundBelongs(accountSet, fundCode))
-        throw ServiceError(QStringLiteral("基金 %1 不属于账套 %2").arg(fundCode).arg(accountSet));
+        throw ServiceError(
+            QStringLiteral("基金 %1 不属于账套 %2").arg(echoed(fundCode)).arg(accountSet));
 }
 
 // ---- Result record sets -------------------------------------------------------------------
@@ -144,7 +162,8 @@ QVariantList versionRow(const RecordState& state, const RecordVersion& version) 
             values.amount.text(),
             version.flag,
             QString::number(version.maker),
-            version.reviewer ? QVariant(QString::number(*version.reviewer)) : QVariant()};
+            version.reviewer ? QVariant(QString::number(*version.reviewer)) : QVariant(),
+            version.flag > vfCurrent ? QVariant(reviewStamp(state.id, version)) : QVariant()};
 }
 
 QString viewResult(const RecordState& state, bool reviewOn) {
@@ -161,6 +180,7 @@ QString viewResult(const RecordState& state, bool reviewOn) {
         field("l_xgbz", ado::adInteger, 4),
         field("vc_llr", ado::adVarWChar, 20),
         field("VC_FHR", ado::adVarWChar, 20, {}, kNullable),
+        field("vc_stamp", ado::adVarWChar, int(kReviewStampLength), {}, kNullable),
     });
     if (state.current)
         result->AppendRow(versionRow(state, *state.current));
@@ -192,16 +212,13 @@ ServiceOutcome view(ServiceContext& context, const QString& params) {
     if (!action.isEmpty() && action != u"View" && action != u"Edit")
         throw ServiceError(QStringLiteral("参数 Action 须为 View 或 Edit"));
 
-    const std::optional<RecordState> state = context.store.read(id, false);
-    if (!state)
-        throw ServiceError(QStringLiteral("记录 %1 不存在（可能已被删除）").arg(id));
-    requireVisible(context, state->accountSet);
+    const RecordState state = visibleRecord(context, id, false);
     if (action == u"Edit")
-        requireRight(context, state->accountSet, grantEdit, QStringLiteral("修改"));
-    if (!reviewOn && !state->current)
+        requireRight(context, state.accountSet, grantEdit, QStringLiteral("修改"));
+    if (!reviewOn && !state.current)
         throw ServiceError(
             QStringLiteral("记录 %1 是等待复核的新增记录，请在复核模式下查看").arg(id));
-    return {0, viewResult(*state, reviewOn)};
+    return {0, viewResult(state, reviewOn)};
 }
 
 ServiceOutcome add(ServiceContext& context, const QString& params) {
@@ -311,8 +328,10 @@ ServiceOutcome remove(ServiceContext& context, const QString& params) {
 }
 
 ServiceOutcome review(ServiceContext& context, const QString& params) {
-    const ParamDocument document = ParamDocument::parse(params, {QStringLiteral("ItemID")});
+    const ParamDocument document =
+        ParamDocument::parse(params, {QStringLiteral("ItemID"), QStringLiteral("Stamp")});
     const qint64 id = itemId(document);
+    const QString stamp = stampOf(document);
 
     const RecordState state = lockRecord(context, id);
     requireRight(context, state.accountSet, grantReview, QStringLiteral("复核"));
@@ -322,6 +341,9 @@ ServiceOutcome review(ServiceContext& context, const QString& params) {
         throw ServiceError(QStringLiteral("记录 %1 的%2是您本人提交的，须由其他操作员复核")
                                .arg(id)
                                .arg(pendingKind(state.pending->flag)));
+    if (reviewStamp(id, *state.pending) != stamp)
+        throw ServiceError(
+            QStringLiteral("记录 %1 的待复核内容已被改动，请刷新后重新复核").arg(id));
 
     switch (state.pending->flag) {
     case vfAddition:
@@ -345,8 +367,10 @@ ServiceOutcome review(ServiceContext& context, const QString& params) {
 }
 
 ServiceOutcome withdraw(ServiceContext& context, const QString& params) {
-    const ParamDocument document = ParamDocument::parse(params, {QStringLiteral("ItemID")});
+    const ParamDocument document =
+        ParamDocument::parse(params, {QStringLiteral("ItemID"), QStringLiteral("Stamp")});
     const qint64 id = itemId(document);
+    const QString stamp = stampOf(document);
 
     const RecordState state = lockRecord(context, id);
     requireRight(context, state.accountSet, grantEdit, QStringLiteral("撤回"));
@@ -357,6 +381,9 @@ ServiceOutcome withdraw(ServiceContext& context, const QString& params) {
                                .arg(id)
                                .arg(pendingKind(state.pending->flag),
                                     context.directory.operatorName(state.pending->maker)));
+    if (reviewStamp(id, *state.pending) != stamp)
+        throw ServiceError(
+            QStringLiteral("记录 %1 的待复核内容已被改动，请刷新后再决定是否撤回").arg(id));
 
     if (state.pending->flag == vfAddition)
         context.store.removeRecord(id);

@@ -10,18 +10,21 @@
 // |                             | dwsqje, qyfe, qyje, Verify                        |        |
 // | QZTOVRIN_PLUS_EDIT          | as ADD with ItemID the key                        | 0      |
 // | QZTOVRIN_PLUS_DEL           | Verify, ItemID                                    | 0      |
-// | QZTOVRIN_PLUS_VERIFY        | ItemID                                            | 0      |
-// | QZTOVRIN_PLUS_UNDO          | ItemID                                            | 0      |
+// | QZTOVRIN_PLUS_VERIFY        | ItemID, Stamp                                     | 0      |
+// | QZTOVRIN_PLUS_UNDO          | ItemID, Stamp                                     | 0      |
 // | QZTOVRIN_PLUS_GetFundCode   | ztbh                                              | funds  |
 // | GetZTMC_List_Trade          | ZTBH (account sets "1,2")                         | name   |
 //
 // The rules, all enforced here whatever the client does:
-// - An operator reaches only the account sets granted to them; add, edit and withdraw need
+// - An operator reaches only the account sets granted to them (a record of another account set
+//   is answered as not existing); add, edit and withdraw need
 //   rights bit 1, delete bit 2, review bit 4 on the record's account set.
 // - Verify 1 (review on): add, edit and delete make or update the operator's pending version;
 //   review applies it (an addition becomes current, a modification replaces the current
 //   values, a deletion removes the record) and needs a reviewer who is not its maker;
-//   withdrawal discards it and is the maker's alone. Another operator's pending version is
+//   withdrawal discards it and is the maker's alone. Both carry the Stamp of the pending
+//   version the operator listed or viewed (vc_stamp, ReviewStamp.h) and are refused when the
+//   pending version is no longer that one. Another operator's pending version is
 //   never overwritten: changes wait until it is reviewed or withdrawn.
 // - Verify 0 (review off) changes the current version at once, leaving it unreviewed (state
 //   0); an account set that requires review refuses it, and so does a record with a pending
@@ -34,7 +37,8 @@
 // The query service answers, with Verify 1, the current version and then the pending one (so a
 // pending modification gives two rows); with Verify 0 only the current version, and a record
 // that is still a pending addition is refused. Its rows carry l_id, l_ztbh, l_type, d_djrq,
-// d_cqrq, vc_fundcode, en_dwsqje, en_qyfe, en_qyje, l_xgbz, vc_llr and VC_FHR. Action "Edit"
+// d_cqrq, vc_fundcode, en_dwsqje, en_qyfe, en_qyje, l_xgbz, vc_llr, VC_FHR and vc_stamp (the
+// pending row's stamp; Null on the current row). Action "Edit"
 // also asks for the edit right.
 //
 // The name service answers one row whose vc_name is the account sets' names in the order

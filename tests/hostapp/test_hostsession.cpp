@@ -148,4 +148,33 @@ TEST(HostScreenshot, WritesThePictureOfTheMainWindow) {
     EXPECT_GT(picture.width(), 400);
 }
 
+struct HeadlessCase {
+    const char* name;
+    const char* argument;
+    const char* printed;
+};
+
+class HostWithoutDisplay : public ::testing::TestWithParam<HeadlessCase> {};
+
+// The usage and the version answer where no display exists and no Qt platform is chosen,
+// as on a server or in a plain terminal session.
+TEST_P(HostWithoutDisplay, AnswersOnStandardOutput) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("./qzhost"), {QString::fromLatin1(GetParam().argument)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith(GetParam().printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostWithoutDisplay,
+                         ::testing::Values(HeadlessCase{"Help", "--help", "usage: qzhost"},
+                                           HeadlessCase{"ShortHelp", "-h", "usage: qzhost"},
+                                           HeadlessCase{"Version", "--version", "qzhost 0."}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace

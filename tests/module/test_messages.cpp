@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     "djrq=\"2024-02-29\" fundcode=\"000001\" "
                                     "dwsqje=\"0.012345678\" qyfe=\"1000000\" qyje=\"12345.67\" "
                                     "Verify=\"0\"/>")},
+        DocumentCase{"ReviewOfWhatWasSeen",
+                     tovrin::ReviewParams(12, QStringLiteral("0123456789abcdef0123456789abcdef")),
+                     QStringLiteral("<Params ItemID=\"12\" "
+                                    "Stamp=\"0123456789abcdef0123456789abcdef\"/>")},
         DocumentCase{"FundCodes", tovrin::FundCodeParams(3),
                      QStringLiteral("<Param ztbh=\"3\" />")},
         DocumentCase{"AccountSetName", tovrin::AccountSetNameParams(QStringLiteral("7,9")),
@@ -146,13 +150,17 @@ TEST(RecordBatch, StopsAtTheFirstFailureAndKeepsWhatWentBefore) {
     EXPECT_EQ(host.boxes().at(0).caption, QStringLiteral("删除数据"));
 }
 
-TEST(RecordBatch, ReviewAndWithdrawalCarryOnlyTheKey) {
+TEST(RecordBatch, ReviewAndWithdrawalCarryEachRecordsKeyAndStamp) {
     qztest::FakeHost host;
-    EXPECT_EQ(tovrin::RecordBatch(Service::Verify, std::nullopt).Run({5, 6}), 2);
-    EXPECT_EQ(tovrin::RecordBatch(Service::Undo, std::nullopt).Run({7}), 1);
+    EXPECT_EQ(tovrin::RecordBatch(Service::Verify, std::nullopt)
+                  .Run({5, 6}, {QStringLiteral("aa"), QStringLiteral("bb")}),
+              2);
+    EXPECT_EQ(tovrin::RecordBatch(Service::Undo, std::nullopt).Run({7}, {QStringLiteral("cc")}), 1);
     ASSERT_EQ(host.calls().size(), 3);
-    EXPECT_EQ(host.calls().at(1).params, QStringLiteral("<Params ItemID=\"6\"/>"));
+    EXPECT_EQ(host.calls().at(0).params, QStringLiteral("<Params ItemID=\"5\" Stamp=\"aa\"/>"));
+    EXPECT_EQ(host.calls().at(1).params, QStringLiteral("<Params ItemID=\"6\" Stamp=\"bb\"/>"));
     EXPECT_EQ(host.calls().at(2).service, QStringLiteral("QZTOVRIN_PLUS_UNDO"));
+    EXPECT_EQ(host.calls().at(2).params, QStringLiteral("<Params ItemID=\"7\" Stamp=\"cc\"/>"));
 }
 
 /// A query result of a record with a pending modification: its current and pending version.

@@ -115,6 +115,14 @@ Reply TestStore::call(const QString& login, const QString& service, const QStrin
     return reply;
 }
 
+QString TestStore::pendingStamp(const QString& login, qint64 id) {
+    return servertest::pendingStamp(session(login), id);
+}
+
+Reply TestStore::decide(const QString& login, const QString& service, qint64 id) {
+    return call(login, service, reviewParams(id, pendingStamp(login, id)));
+}
+
 QString TestStore::snapshot() {
     qzserver::Connection& connection = m_database->connection();
     QString text;
@@ -133,9 +141,9 @@ QString TestStore::snapshot() {
          " CAST(en_qyje AS TEXT), l_llr, vc_made, l_fhr, vc_reviewed"
          " FROM qz_tovrin_version ORDER BY l_id, l_pending",
          15);
-    dump("SELECT l_id, vc_time, l_user, vc_action, l_item, l_ztbh, vc_before, vc_after"
+    dump("SELECT l_id, vc_time, l_user, vc_action, l_item, l_ztbh, vc_before, vc_after, vc_hash"
          " FROM qz_audit ORDER BY l_id",
-         8);
+         9);
     return text;
 }
 
@@ -175,9 +183,31 @@ QString viewParams(qint64 id, bool reviewOn) {
     return QStringLiteral("<Params") + attributes(values) + QStringLiteral("/>");
 }
 
-QString keyParams(qint64 id) {
+QString reviewParams(qint64 id, const QString& stamp) {
     return QStringLiteral("<Params") +
-           attributes({{QStringLiteral("ItemID"), QString::number(id)}}) + QStringLiteral("/>");
+           attributes({{QStringLiteral("ItemID"), QString::number(id)},
+                       {QStringLiteral("Stamp"), stamp}}) +
+           QStringLiteral("/>");
+}
+
+QString stampAt(const ado::RecordsetPtr& rows, int row) {
+    return valueAt(rows, row, QStringLiteral("vc_stamp")).toString();
+}
+
+QString pendingStamp(qzserver::Session& session, qint64 id) {
+    QString data;
+    QString error;
+    if (session.businessMethod(QStringLiteral("QZTOVRIN_PLUS_VIEW"), viewParams(id, true), data,
+                               error) < 0)
+        return {};
+    const ado::RecordsetPtr rows = ado::XmlToRecordset(data);
+    if (!rows)
+        return {};
+    for (int row = 1; row <= rows->RecordCount(); ++row) {
+        if (valueAt(rows, row, QStringLiteral("l_xgbz")).toInt() > 1)
+            return stampAt(rows, row);
+    }
+    return {};
 }
 
 QString deleteParams(qint64 id, bool reviewOn) {

@@ -56,6 +56,12 @@ public:
     qzserver::Session& session(const QString& login);
     Reply call(const QString& login, const QString& service, const QString& params);
 
+    /// The stamp of the record's pending version as `login` sees it in the query service's
+    /// answer with review on (vc_stamp of its pending row); empty when there is none.
+    QString pendingStamp(const QString& login, qint64 id);
+    /// Review or withdrawal of the record's pending version as `login` sees it now.
+    Reply decide(const QString& login, const QString& service, qint64 id);
+
     /// The records, their versions and the audit table as text: equal before and after a
     /// request means the request wrote nothing.
     QString snapshot();
@@ -101,7 +107,15 @@ QVariant valueAt(const ado::RecordsetPtr& rows, int row, const QString& field);
 // Parameter documents as the module builds them.
 QString listParams(const QString& fundId, bool reviewOn);
 QString viewParams(qint64 id, bool reviewOn);
-QString keyParams(qint64 id);
+/// The stamp of a version of a record (from a query's vc_stamp) in `rows` at row `row`.
+QString stampAt(const ado::RecordsetPtr& rows, int row);
+/// A stamp of the right shape that names no version.
+inline const QString kUnseenStamp = QStringLiteral("0123456789abcdef0123456789abcdef");
+/// The review and withdrawal document: ItemID and the Stamp of the version decided on.
+QString reviewParams(qint64 id, const QString& stamp = kUnseenStamp);
+/// The stamp of the pending version of record `id` as `session`'s operator queries it; empty
+/// when the record has none or cannot be queried.
+QString pendingStamp(qzserver::Session& session, qint64 id);
 QString deleteParams(qint64 id, bool reviewOn);
 
 /// The values of an addition or an edit; `with` changes single attributes

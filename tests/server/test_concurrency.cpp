@@ -52,10 +52,10 @@ Outcome work(const QString& url, const Worker& worker, int number, const QList<q
                  .dwsqje = QStringLiteral("%1.%2").arg(number).arg(i, 4, 10, QChar(u'0'))});
         } else if (choice == 1) {
             service = "QZTOVRIN_PLUS_UNDO";
-            params = keyParams(id);
+            params = reviewParams(id, pendingStamp(session, id));
         } else {
             service = "QZTOVRIN_PLUS_VERIFY";
-            params = keyParams(id);
+            params = reviewParams(id, pendingStamp(session, id));
         }
         QString data;
         const int code = session.businessMethod(service, params, data, error);
@@ -81,7 +81,7 @@ TEST_P(ConcurrencyTest, RacingOperatorsLoseNoChangeAndApplyNoneTwice) {
     for (int i = 0; i < 2; ++i) {
         const Reply added = call("maker", "QZTOVRIN_PLUS_ADD", saveParams({}));
         ASSERT_GT(added.code, 0) << added.error.toStdString();
-        ASSERT_EQ(call("checker", "QZTOVRIN_PLUS_VERIFY", keyParams(added.code)).code, 0);
+        ASSERT_EQ(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", added.code).code, 0);
         records.append(added.code);
     }
     std::map<qint64, QString> initial;

@@ -93,6 +93,80 @@ TEST(ParamDocumentTest, EscapedCharactersArriveAsText) {
     EXPECT_EQ(document.text("fundcode"), "A&B一");
 }
 
+struct ReferenceCase {
+    std::string name;
+    const char* written; // the attribute's text as the document holds it
+    const char* value;   // what it reads as; nullptr: refused
+    const char* reason = nullptr;
+};
+
+const ReferenceCase kReferences[] = {
+    {"TabLineFeedAndReturnByReference", "a&#9;b&#10;c&#xD;", "a\tb\nc\r"},
+    {"EveryNamedEntity", "&lt;&gt;&amp;&apos;&quot;", "<>&'\""},
+    {"LastCodePoint", "&#x10FFFF;", "\U0010FFFF"},
+    {"NulByDecimalReference", "1&#0;,8", nullptr, "含控制字符 U+0000"},
+    {"NulByHexReference", "1&#x0;,8", nullptr, "含控制字符 U+0000"},
+    {"NulWithLeadingZeros", "1&#0000000;", nullptr, "含控制字符 U+0000"},
+    {"EscapeByReference", "&#x1B;[2J", nullptr, "含控制字符 U+001B"},
+    {"UnitSeparatorByReference", "&#31;", nullptr, "含控制字符 U+001F"},
+    {"Surrogate", "&#xD800;", nullptr, "无效的字符引用"},
+    {"BeyondUnicode", "&#x110000;", nullptr, "无效的字符引用"},
+    {"UnknownEntity", "&nbsp;", nullptr, "无效的字符引用"},
+    {"BareAmpersand", "A&B", nullptr, "无效的字符引用"},
+    {"ReferenceWithoutEnd", "&#65", nullptr, "无效的字符引用"},
+};
+
+class ReferenceTest : public testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceTest, IsExpandedOrRefusedNamingTheParameter) {
+    const ReferenceCase& row = GetParam();
+    const QString xml =
+        QStringLiteral("<param FundID=\"%1\"/>").arg(QString::fromUtf8(row.written));
+    try {
+        const ParamDocument document = ParamDocument::parse(xml, {"FundID"});
+        ASSERT_TRUE(row.value) << "accepted";
+        EXPECT_EQ(document.text("FundID"), QString::fromUtf8(row.value));
+    } catch (const ServiceError& refusal) {
+        ASSERT_FALSE(row.value) << refusal.reason().toStdString();
+        EXPECT_TRUE(refusal.reason().contains("参数 FundID")) << refusal.reason().toStdString();
+        EXPECT_TRUE(refusal.reason().contains(QString::fromUtf8(row.reason)))
+            << refusal.reason().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ReferenceTest, testing::ValuesIn(kReferences),
+                         qztest::ParamName());
+
+TEST(ParamDocumentTest, ControlCharactersWrittenAsTheyAreRefuseTheWholeDocument) {
+    for (const char16_t control : {u'\0', u'\x01', u'\x1b', u'\x7f' /* DEL is allowed */}) {
+        const QString xml =
+            QStringLiteral("<param FundID=\"1") + QChar(control) + QStringLiteral(",8\"/>");
+        try {
+            const ParamDocument document = ParamDocument::parse(xml, {"FundID"});
+            EXPECT_EQ(control, u'\x7f');
+            EXPECT_EQ(document.text("FundID").size(), 4);
+        } catch (const ServiceError& refusal) {
+            EXPECT_NE(control, u'\x7f');
+            EXPECT_TRUE(refusal.reason().contains("第 17 个字符处含控制字符"))
+                << refusal.reason().toStdString();
+        }
+    }
+}
+
+TEST(ParamDocumentTest, EchoedValuesShowControlsAndDirectionOverridesEscaped) {
+    const ParamDocument document =
+        ParamDocument::parse("<param ItemID=\"12&#x202E;89&#x85;\"/>", {"ItemID"});
+    try {
+        document.integer("ItemID", 1, 10);
+        ADD_FAILURE() << "accepted";
+    } catch (const ServiceError& refusal) {
+        EXPECT_TRUE(refusal.reason().contains(QStringLiteral("“12\\u202E89\\u0085”")))
+            << refusal.reason().toStdString();
+        EXPECT_FALSE(refusal.reason().contains(QChar(0x202E)));
+        EXPECT_FALSE(refusal.reason().contains(QChar(0x85)));
+    }
+}
+
 struct BadValue {
     std::string name;
     const char* attribute;

@@ -61,7 +61,7 @@ TEST_P(ReviewWorkflowTest, AdditionBecomesCurrentWhenReviewed) {
     EXPECT_EQ(listed(added.code), "2:1:-");
     EXPECT_EQ(versions(added.code), "2=0.123456789");
 
-    expectSuccess(call("checker", "QZTOVRIN_PLUS_VERIFY", keyParams(added.code)));
+    expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", added.code));
     EXPECT_EQ(listed(added.code), "1:1:2");
     EXPECT_EQ(versions(added.code), "1=0.123456789");
     EXPECT_EQ(auditedActions(added.code), QStringList({"add@1", "verify@2"}));
@@ -76,7 +76,7 @@ TEST_P(ReviewWorkflowTest, ModificationWaitsBesideTheCurrentVersionAndReplacesIt
     expectSuccess(call("maker", "QZTOVRIN_PLUS_EDIT", saveParams({.itemId = 1, .dwsqje = "2.75"})));
     EXPECT_EQ(versions(1), "1=0.012345678 3=2.75");
 
-    expectSuccess(call("checker2", "QZTOVRIN_PLUS_VERIFY", keyParams(1)));
+    expectSuccess(store->decide("checker2", "QZTOVRIN_PLUS_VERIFY", 1));
     EXPECT_EQ(listed(1), "1:1:6");
     EXPECT_EQ(versions(1), "1=2.75");
     EXPECT_EQ(auditedActions(1), QStringList({"edit@1", "edit@1", "verify@6"}));
@@ -87,16 +87,16 @@ TEST_P(ReviewWorkflowTest, DeletionWaitsAndRemovesTheRecordWhenReviewed) {
     EXPECT_EQ(listed(1), "4:1:-");
     EXPECT_EQ(versions(1), "1=0.012345678 4=0.012345678");
 
-    expectSuccess(call("checker", "QZTOVRIN_PLUS_VERIFY", keyParams(1)));
+    expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 1));
     EXPECT_EQ(listed(1), "absent");
     EXPECT_EQ(versions(1), "refused");
     EXPECT_EQ(auditedActions(1), QStringList({"delete@1", "verify@2"}));
 }
 
 TEST_P(ReviewWorkflowTest, SeededPendingVersionsAreReviewedLikeNewOnes) {
-    expectSuccess(call("checker", "QZTOVRIN_PLUS_VERIFY", keyParams(2)));
-    expectSuccess(call("checker", "QZTOVRIN_PLUS_VERIFY", keyParams(3)));
-    expectSuccess(call("checker", "QZTOVRIN_PLUS_VERIFY", keyParams(4)));
+    expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 2));
+    expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 3));
+    expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 4));
     EXPECT_EQ(versions(2), "1=1.75");
     EXPECT_EQ(listed(3), "1:1:2");
     EXPECT_EQ(listed(4), "absent");
@@ -141,7 +141,7 @@ TEST_P(WithdrawalTest, RestoresTheRecordAsItWas) {
     ASSERT_GT(id, 0);
     ASSERT_NE(records(), before);
 
-    const Reply undone = store->call("maker", "QZTOVRIN_PLUS_UNDO", keyParams(id));
+    const Reply undone = store->decide("maker", "QZTOVRIN_PLUS_UNDO", id);
     ASSERT_EQ(undone.code, 0) << undone.error.toStdString();
     EXPECT_EQ(records(), before);
     EXPECT_EQ(store->auditCount(), 2);

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 #include "ServerFixture.h"
 #include "qzserver/DemoSeed.h"
+#include "qzserver/Passwords.h"
 
 #include <QTemporaryDir>
 
@@ -33,6 +34,22 @@ TEST_P(SessionTest, LoginChecksThePasswordAndNamesTheOperator) {
     EXPECT_EQ(session.currentUserID(), 2);
     session.logout();
     EXPECT_EQ(session.currentUserID(), 0);
+}
+
+// Timing is not measured (a test must not depend on the machine's speed); the work is counted
+// instead: both refusals check exactly one Argon2id hash, also the first login of the process,
+// because the session made the hash that unknown names are checked against beforehand.
+TEST_P(SessionTest, UnknownLoginAndWrongPasswordCostTheSameWork) {
+    qzserver::Session session(store->database());
+    const auto workOf = [&](const char* login, const char* password) {
+        const quint64 before = qzserver::passwordComputations();
+        EXPECT_FALSE(session.login(login, password));
+        return qzserver::passwordComputations() - before;
+    };
+    const quint64 unknownName = workOf("nobody", "nobody-pw");
+    const quint64 wrongPassword = workOf("checker", "maker-pw");
+    EXPECT_EQ(unknownName, 1u);
+    EXPECT_EQ(wrongPassword, 1u);
 }
 
 TEST_P(SessionTest, RightsPerAccountSetAndPerWindow) {
@@ -78,7 +95,10 @@ TEST_P(SessionTest, AnotherConnectionSeesCommittedChanges) {
     qzserver::Session session(*other);
     ASSERT_TRUE(session.login("checker", "checker-pw"));
     QString data, error;
-    EXPECT_EQ(session.businessMethod("QZTOVRIN_PLUS_VERIFY", keyParams(added.code), data, error), 0)
+    EXPECT_EQ(session.businessMethod("QZTOVRIN_PLUS_VERIFY",
+                                     reviewParams(added.code, pendingStamp(session, added.code)),
+                                     data, error),
+              0)
         << error.toStdString();
 }
 

@@ -22,17 +22,20 @@ using ado::detail::checkUtf8;
 // several ranges.
 constexpr qsizetype kRange = qsizetype(1) << 18;
 
-/// `count` characters drawn from ASCII, line breaks, two- and three-byte characters and
-/// surrogate pairs (a pair counts two), from a fixed seed.
+/// `count` characters drawn from ASCII but '&' (character references have cases of their
+/// own), line breaks, two- and three-byte characters and surrogate pairs (a pair counts two),
+/// from a fixed seed.
 QString mixedText(qsizetype count, quint32 seed) {
     QRandomGenerator random(seed);
     QString text;
     text.reserve(count + 1);
     while (text.size() < count) {
         switch (random.bounded(6)) {
-        case 0:
-            text += QChar(char16_t(0x20 + random.bounded(0x5F)));
+        case 0: {
+            const auto c = char16_t(0x20 + random.bounded(0x5F));
+            text += QChar(c == u'&' ? u'+' : c);
             break;
+        }
         case 1:
             text += QChar(u"\t\n\r"[random.bounded(3)]);
             break;
@@ -73,6 +76,15 @@ TEST(CheckedUtf8, KeepsASurrogatePairWholeWhereARangeOrBlockEnds) {
         text.replace(at, 2, pair); // the high half last before the end, the low half first after
         EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << "pair at " << at;
     }
+}
+
+// "&#" is plain text inside comments, CDATA sections and processing instructions, and a
+// reference to a character XML allows passes wherever it is.
+TEST(CheckedUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
+    const QString text =
+        QStringLiteral("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
+                       "<![CDATA[&#xD800;]]>&#65;</a>");
+    EXPECT_EQ(checkedUtf8(text), text.toUtf8());
 }
 
 struct ForbiddenCase {
@@ -125,6 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("The text holds the character U+D83D at character %1, "
                                      "which XML does not allow.")
                           .arg(kRange)},
+        ForbiddenCase{"ReferenceToNulAcrossARangeEnd",
+                      QString(kRange - 2, QLatin1Char('a')) + QStringLiteral("&#0;"),
+                      QStringLiteral("The text holds the character reference '&#0;' at "
+                                     "character %1, which is not well-formed XML: it names "
+                                     "U+0000, which XML does not allow.")
+                          .arg(kRange - 1)},
+        ForbiddenCase{"ReferenceBeforeAForbiddenCharacter",
+                      withAt(QChar(0x1), {2 * kRange}).replace(70, 8, QStringLiteral("&#xFFFE;")),
+                      QStringLiteral("The text holds the character reference '&#xFFFE;' at "
+                                     "character 71, which is not well-formed XML: it names "
+                                     "U+FFFE, which XML does not allow.")},
+        ForbiddenCase{"ReferenceAfterAClosedComment",
+                      QStringLiteral("<!-- &#0; --><a b='&#xDFFF;'/>"),
+                      QStringLiteral("The text holds the character reference '&#xDFFF;' at "
+                                     "character 20, which is not well-formed XML: it names "
+                                     "U+DFFF, which XML does not allow.")},
+        ForbiddenCase{"UppercaseHexMarker", QStringLiteral("<a b='&#X41;'/>"),
+                      QStringLiteral("The text holds '&#X' at character 7, which is not a "
+                                     "well-formed character reference.")},
         ForbiddenCase{"LowSurrogateFirst", QString(QChar(0xDE00)) + QStringLiteral("abc"),
                       QStringLiteral("The text holds the character U+DE00 at character 1, which "
                                      "XML does not allow.")},
@@ -160,6 +191,12 @@ TEST(CheckUtf8, PassesEveryTextTheConversionGivesWhereverItsRangesEnd) {
             EXPECT_EQ(byteRefusal(bytes), QString()) << std::strlen(character) << " bytes";
         }
     }
+}
+
+TEST(CheckUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
+    EXPECT_EQ(byteRefusal("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
+                          "<![CDATA[&#xD800;]]>&#65;</a>"),
+              QString());
 }
 
 struct MalformedCase {
@@ -222,7 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"AStrayByteAfterAWholeSequenceAtARangeEnd",
                       bytesWith("\xF0\x9F\x98\x80\x80", {kByteRange - 1}), notUtf8(kByteRange + 3)},
         MalformedCase{"InTheLastByte", bytesWith("\x01", {3 * kByteRange - 1}),
-                      forbidden("0001", 3 * kByteRange - 1)}),
+                      forbidden("0001", 3 * kByteRange - 1)},
+        MalformedCase{"ReferenceToNulAcrossARangeEnd", bytesWith("&#0;", {kByteRange - 2}),
+                      QStringLiteral("The text holds the character reference '&#0;' at byte %1, "
+                                     "which is not well-formed XML: it names U+0000, which XML "
+                                     "does not allow.")
+                          .arg(kByteRange - 2)},
+        MalformedCase{"ReferenceAfterAClosedComment",
+                      QByteArray("<!-- &#0; --><a b='\xE6\x88\x90&#xDFFF;'/>"),
+                      QStringLiteral("The text holds the character reference '&#xDFFF;' at byte "
+                                     "22, which is not well-formed XML: it names U+DFFF, which "
+                                     "XML does not allow.")},
+        MalformedCase{"ReferencePastTheLastCharacter", QByteArray("<a>&#x110000;</a>"),
+                      QStringLiteral("The text holds the character reference '&#x110000;' at "
+                                     "byte 3, which is not well-formed XML: it names no Unicode "
+                                     "character, which XML does not allow.")},
+        MalformedCase{"UppercaseHexMarker", QByteArray("<a b='&#X41;'/>"),
+                      QStringLiteral("The text holds '&#X' at byte 6, which is not a well-formed "
+                                     "character reference.")}),
     qztest::ParamName());
 
 } // namespace
