@@ -1,11 +1,12 @@
 // Loading the record list in a process of its own: the peak resident memory and the CPU time
 // of a process that reads the list's file and loads it into an open data set, against one that
 // reads the same file and parses it with pugixml into its DOM, and of qzrs printing the list
-// (its output thrown away). Each side runs as a child process (this program started again, or
-// qzrs), and the kernel measures it from outside: wait4's ru_maxrss is the peak resident set of
-// the whole process, user plus system time its CPU time over every thread. A child's ru_maxrss
-// starts from the resident set of the process that started it (the kernel takes it over at
-// exec), so this process stays small: the list files are written by a child as well.
+// (its output thrown away) and with a filter that no row passes (its load alone, nearly). Each side
+// runs as a child process (this program started again, or qzrs), and the kernel measures it from
+// outside: wait4's ru_maxrss is the peak resident set of the whole process, user plus system time
+// its CPU time over every thread. A child's ru_maxrss starts from the resident set of the process
+// that started it (the kernel takes it over at exec), so this process stays small: the list files
+// are written by a child as well.
 //
 // Each case runs on every core the program may use and pinned to one of them (the first it may
 // use, or the one --core names), in turns, so that the two sides of a comparison meet the same
@@ -197,13 +198,15 @@ int measureAll(const std::vector<int>& sizes, int repetitions, int chosenCore) {
         const std::map<std::string, std::vector<std::string>> sides = {
             {"ours", {self, "--child", "ours", path}},
             {"peer", {self, "--child", "peer", path}},
-            {"qzrs", {QZ_QZRS_PATH, path}}};
+            {"qzrs", {QZ_QZRS_PATH, path}},
+            {"qzrs read", {QZ_QZRS_PATH, "--filter", "L_ID < 0", path}}};
         for (const auto& [coresName, cores] :
              {std::pair{"all", allCores}, std::pair{"one", oneCore}}) {
             const std::map<std::string, Usage> usage = measure(sides, cores, repetitions);
             printUsage("load into a data set", rows, fileMiB, coresName, usage.at("ours"));
             printUsage("pugixml parse (peer)", rows, fileMiB, coresName, usage.at("peer"));
             printUsage("qzrs, printed", rows, fileMiB, coresName, usage.at("qzrs"));
+            printUsage("qzrs, no row printed", rows, fileMiB, coresName, usage.at("qzrs read"));
             const double memory = usage.at("ours").peakMiB / fileMiB;
             const double cpu = usage.at("ours").cpuMs / usage.at("peer").cpuMs;
             char verdict[200];

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -268,10 +269,10 @@ constexpr size_t bytesPerRange = size_t(1) << 20;
             .arg(qulonglong(at)));
 }
 
-// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows, and no '&'
-// (nearly every block of a list); false when one may not be or a character reference may
-// begin, for checkedSequence to look at.
-bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
+// A bit per byte of bytes[at, at + 16) that is not a character below U+0080 that XML allows,
+// or is '&': 0 for nearly every block of a list; the bytes marked are for checkedSequence to
+// look at.
+int doubtfulBytes(const unsigned char* bytes, size_t at) {
 #if defined(__SSE2__)
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i control =
@@ -281,12 +282,12 @@ bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
         _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
     const __m128i ampersand = _mm_cmpeq_epi8(c, _mm_set1_epi8('&'));
     // The sign bit marks bytes from 0x80 on.
-    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), c),
-                                          ampersand)) == 0;
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), c), ampersand));
 #else
     (void)bytes;
     (void)at;
-    return false;
+    return 1;
 #endif
 }
 
@@ -334,15 +335,37 @@ size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
     return length;
 }
 
+// Whether bytes[at] begins a well-formed three-byte sequence of U+1000 to U+CFFF (the CJK
+// ideographs among them), which needs no further look: no overlong form, surrogate or
+// noncharacter is among them.
+bool isPlainThreeBytes(const unsigned char* bytes, size_t size, size_t at) {
+    return bytes[at] >= 0xE1 && bytes[at] <= 0xEC && size - at >= 3 &&
+           (bytes[at + 1] & 0xC0) == 0x80 && (bytes[at + 2] & 0xC0) == 0x80;
+}
+
 // Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
 void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
     size_t at = start;
-    while (at < end) {
-        if (end - at >= 16 && plainAsciiBlock(bytes, at))
-            at += 16;
-        else
-            at += checkedSequence(bytes, size, at);
+    while (at < end && end - at >= 16) {
+        const size_t block = at;
+        unsigned doubtful = unsigned(doubtfulBytes(bytes, block));
+        at = block + 16;
+        // Each doubtful byte not taken by the sequence before it begins one; the last may
+        // reach past the block, and past the range.
+        while (doubtful != 0) {
+            const size_t lead = block + size_t(std::countr_zero(doubtful));
+            const size_t next =
+                lead +
+                (isPlainThreeBytes(bytes, size, lead) ? 3 : checkedSequence(bytes, size, lead));
+            if (next >= block + 16) {
+                at = next;
+                break;
+            }
+            doubtful &= ~0u << (next - block);
+        }
     }
+    while (at < end)
+        at += checkedSequence(bytes, size, at);
 }
 
 // Where the ranges of the bytes begin, and their size at the end. A range begins at a byte
