@@ -68,6 +68,11 @@ int loadIntoDataSet(const char* path) {
     std::_Exit(0);
 }
 
+// A process that loads nothing: the peak and CPU time every child has from its libraries alone.
+int stayAtRest() {
+    std::_Exit(0);
+}
+
 int parseWithPugixml(const char* path) {
     QByteArray bytes = fileBytes(path);
     pugi::xml_document document;
@@ -172,6 +177,10 @@ void printUsage(const char* caseName, int rows, double fileMiB, const char* core
                 usage.peakMiB, usage.peakMiB / fileMiB, usage.cpuMs, usage.wallMs);
 }
 
+// The goals (peak at most 3 times the file, CPU time at most 2.5 times the peer's) are judged
+// at this size; below it a process's libraries are a large part of its peak.
+constexpr int goalRows = 1'000'000;
+
 int measureAll(const std::vector<int>& sizes, int repetitions, int chosenCore) {
     const std::string self = "/proc/self/exe"; // the children are this program
 
@@ -198,15 +207,19 @@ int measureAll(const std::vector<int>& sizes, int repetitions, int chosenCore) {
         const std::map<std::string, std::vector<std::string>> sides = {
             {"ours", {self, "--child", "ours", path}},
             {"peer", {self, "--child", "peer", path}},
+            {"rest", {self, "--child", "rest", path}},
             {"qzrs", {QZ_QZRS_PATH, path}},
             {"qzrs read", {QZ_QZRS_PATH, "--filter", "L_ID < 0", path}}};
         for (const auto& [coresName, cores] :
              {std::pair{"all", allCores}, std::pair{"one", oneCore}}) {
             const std::map<std::string, Usage> usage = measure(sides, cores, repetitions);
+            printUsage("process at rest", rows, fileMiB, coresName, usage.at("rest"));
             printUsage("load into a data set", rows, fileMiB, coresName, usage.at("ours"));
             printUsage("pugixml parse (peer)", rows, fileMiB, coresName, usage.at("peer"));
             printUsage("qzrs, printed", rows, fileMiB, coresName, usage.at("qzrs"));
             printUsage("qzrs, no row printed", rows, fileMiB, coresName, usage.at("qzrs read"));
+            if (rows != goalRows)
+                continue;
             const double memory = usage.at("ours").peakMiB / fileMiB;
             const double cpu = usage.at("ours").cpuMs / usage.at("peer").cpuMs;
             char verdict[200];
@@ -230,9 +243,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
         return writeList(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return std::strcmp(argv[2], "ours") == 0 ? loadIntoDataSet(argv[3])
-                                                 : parseWithPugixml(argv[3]);
-    std::vector<int> sizes = {100'000, 1'000'000};
+        return std::strcmp(argv[2], "ours") == 0   ? loadIntoDataSet(argv[3])
+               : std::strcmp(argv[2], "rest") == 0 ? stayAtRest()
+                                                   : parseWithPugixml(argv[3]);
+    std::vector<int> sizes = {100'000, goalRows};
     int repetitions = 3;
     int core = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
