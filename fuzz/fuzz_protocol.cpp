@@ -56,7 +56,7 @@ void checkBearer(const QString& header) {
         return;
     qzfuzz::check(!token->isEmpty() && token->size() <= 128, "a token of bounded length", *token);
     for (const QChar c : *token)
-        qzfuzz::check(c.isLetterOrNumber() && c.unicode() < 0x80 || c == u'-' || c == u'_',
+        qzfuzz::check((c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-' || c == u'_',
                       "a token of base64url characters", *token);
 }
 
