@@ -13,9 +13,11 @@ namespace qzhost {
 
 class HostSession {
 public:
-    /// Opens the database at `url`; a new, empty store gets the demo seed. Answers null, with
-    /// the reason in `error`, when the store cannot be opened or seeded.
-    static std::unique_ptr<HostSession> open(const QString& url, QString* error);
+    /// Opens the database at `url` (OpenStore); a new, empty store gets the demo seed when
+    /// `seedDemo` is set (the demo operators have public passwords: only for the default demo
+    /// file or when asked for). Answers null, with the reason in `error`, when the store cannot
+    /// be opened or seeded, or has no operator to log in.
+    static std::unique_ptr<HostSession> open(const QString& url, bool seedDemo, QString* error);
     /// Takes the host services away again.
     ~HostSession();
     HostSession(const HostSession&) = delete;
@@ -33,6 +35,11 @@ private:
     std::unique_ptr<qzserver::Database> m_database;
     qzserver::Session m_session;
 };
+
+/// Opens the store at `url`; for an SQLite file, a missing folder is created first, readable by
+/// its owner only (0700), as the file itself is (0600). Answers null, with the reason in
+/// `error`, when it cannot be opened.
+std::unique_ptr<qzserver::Database> OpenStore(const QString& url, QString* error);
 
 /// The first line of a password file, without its line end. Answers nothing, with the reason
 /// in `error`, when the file cannot be read.

@@ -3,6 +3,7 @@
 // block its modules read and opens the performance-fee module from its menu. `qzhost call`
 // runs one business method from the command line; `--screenshot` renders the windows to PNG.
 
+#include "AdminMode.h"
 #include "CallCommand.h"
 #include "HostOptions.h"
 #include "HostSession.h"
@@ -40,11 +41,11 @@ bool wantsVersion(int argc, char** argv) {
     return hasArgument(argc, argv, {"--version"});
 }
 
-/// Only the window and the screenshots need a display: the usage, the version and a call
-/// answer on a machine without one, so they get an application object without a GUI.
+/// Only the window and the screenshots need a display: the usage, the version, a call and the
+/// administration answer on a machine without one, so they get an application object without a GUI.
 bool needsDisplay(int argc, char** argv) {
     return !wantsHelp(argc, argv) && !wantsVersion(argc, argv) &&
-           !hasArgument(argc, argv, {"call"});
+           !hasArgument(argc, argv, {"call", "admin"});
 }
 
 QString hostIniFile() {
@@ -80,10 +81,9 @@ int runWindow(const qzhost::HostOptions& options) {
     }
     const QString url =
         options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
-    if (options.database.isEmpty())
-        QDir().mkpath(QFileInfo(url).path());
     QString error;
-    std::unique_ptr<qzhost::HostSession> host = qzhost::HostSession::open(url, &error);
+    std::unique_ptr<qzhost::HostSession> host =
+        qzhost::HostSession::open(url, qzhost::SeedsDemo(options), &error);
     if (!host)
         return showError(QStringLiteral("打开数据库"), error);
     if (!logIn(*host, options))
@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
         return qzhost::RunCall(*options);
     case qzhost::HostOptions::Mode::Screenshot:
         return qzhost::RunScreenshots(*options);
+    case qzhost::HostOptions::Mode::Admin:
+        return qzhost::RunAdmin(*options);
     case qzhost::HostOptions::Mode::Window:
         break;
     }
