@@ -19,7 +19,9 @@ int refuse(CallStatus status, const QString& reason) {
 int RunCall(const HostOptions& options) {
     QString error;
     const QString url = options.database.isEmpty() ? DefaultDatabasePath() : options.database;
-    std::unique_ptr<HostSession> host = HostSession::open(url, SeedsDemo(options), &error);
+    std::unique_ptr<HostSession> host =
+        options.server.isEmpty() ? HostSession::open(url, SeedsDemo(options), &error)
+                                 : HostSession::connect(ServerEndpointOf(options), &error);
     if (!host)
         return refuse(callNoLogin, error);
     QString password;

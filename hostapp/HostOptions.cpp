@@ -20,6 +20,9 @@ struct ValueOption {
 
 constexpr ValueOption kValueOptions[] = {
     {"--db", &HostOptions::database},
+    {"--server", &HostOptions::server},
+    {"--server-ca", &HostOptions::serverCaFile},
+    {"--server-fingerprint", &HostOptions::serverFingerprint},
     {"--user", &HostOptions::user},
     {"--password-file", &HostOptions::passwordFile},
     {"--screenshot", &HostOptions::screenshotFolder},
@@ -78,6 +81,11 @@ HostOptions fromIni(const QString& iniFile) {
     const vcl::TIniFile ini(iniFile);
     HostOptions options;
     options.database = ini.ReadString(QStringLiteral("Host"), QStringLiteral("Database"), {});
+    options.server = ini.ReadString(QStringLiteral("Host"), QStringLiteral("Server"), {});
+    options.serverCaFile =
+        ini.ReadString(QStringLiteral("Host"), QStringLiteral("ServerCaFile"), {});
+    options.serverFingerprint =
+        ini.ReadString(QStringLiteral("Host"), QStringLiteral("ServerFingerprint"), {});
     options.user = ini.ReadString(QStringLiteral("Host"), QStringLiteral("User"), {});
     options.reviewMode =
         reviewModeOf(ini.ReadString(QStringLiteral("TOVRIN_PLUS"), QStringLiteral("ReviewMode"),
@@ -138,6 +146,14 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
         if (options.user.isEmpty())
             return fail(error, QStringLiteral("call needs --user"));
     }
+    // A database named on the command line means this process's own services, whatever
+    // server the ini file names.
+    if (arguments.contains(QStringLiteral("--db"))) {
+        if (arguments.contains(QStringLiteral("--server")))
+            return fail(error, QStringLiteral("--db and --server do not go together: the server "
+                                              "alone opens its database"));
+        options.server.clear();
+    }
     if (!options.screenshotFolder.isEmpty()) {
         if (options.mode == HostOptions::Mode::Call)
             return fail(error, QStringLiteral("--screenshot and call do not go together"));
@@ -148,16 +164,25 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
 
 QString HostUsage() {
     return QStringLiteral(
-               "usage: qzhost [--db URL] [--user LOGIN] [--password-file FILE] [--review on|off]\n"
+               "usage: qzhost [--db URL | --server URL] [--user LOGIN] [--password-file FILE]\n"
+               "              [--review on|off] [--seed-demo]\n"
                "       qzhost --screenshot DIR [--review on|off]\n"
-               "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL] [--password-file "
-               "FILE]\n"
+               "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL | --server URL]\n"
+               "              [--password-file FILE] [--seed-demo]\n"
                "       qzhost [--db URL] admin COMMAND …\n"
                "       qzhost --help | --version\n"
                "\n"
                "  --db URL            an SQLite file or postgresql://user@host/db (default: the "
                "demo\n"
                "                      database in the user's data folder, made on first start)\n"
+               "  --server URL        work through the application server https://host:port\n"
+               "                      ([Host] Server= in qzhost.ini; its certificate is checked "
+               "against\n"
+               "                      the system's CAs, [Host] ServerCaFile=, or pinned by\n"
+               "                      [Host] ServerFingerprint=)\n"
+               "  --server-ca FILE    trust the CAs in FILE for the server's certificate\n"
+               "  --server-fingerprint SHA256\n"
+               "                      accept only the server certificate with this fingerprint\n"
                "  --user LOGIN        the operator; the login dialog asks when it is not given\n"
                "  --password-file F   read the operator's password from the first line of F\n"
                "  --review on|off     the module's review mode (default off, or [TOVRIN_PLUS]\n"

@@ -1,6 +1,7 @@
 #pragma once
 // HostOptions: what the reference host is asked to do, from its command line and its own ini
-// file (the executable's path with ".ini"): which database, which operator, the module's
+// file (the executable's path with ".ini"): which database or application server, which
+// operator, the module's
 // review mode, and whether to run one business method, take screenshots or start normally.
 //
 // Passwords never come from the command line itself: from a file (--password-file), or typed
@@ -19,6 +20,13 @@ struct HostOptions {
     /// An SQLite file path or a postgresql:// URL; empty = the demo database in the user's
     /// data folder.
     QString database;
+    /// The application server, https://host:port; empty = the services in this process over
+    /// `database`.
+    QString server;
+    /// A PEM file of the CAs that sign the server's certificate; empty = the system's store.
+    QString serverCaFile;
+    /// The SHA-256 fingerprint of the server's certificate, pinned; empty = none.
+    QString serverFingerprint;
     QString user;
     QString passwordFile;
     /// The module's review mode: 3 off (the module as built), anything else on.

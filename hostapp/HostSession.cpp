@@ -1,6 +1,8 @@
 #include "HostSession.h"
 
+#include "EmbeddedLink.h"
 #include "HostServices.h"
+#include "RemoteLink.h"
 #include "qzserver/DemoSeed.h"
 
 #include <QDir>
@@ -63,11 +65,17 @@ std::unique_ptr<HostSession> HostSession::open(const QString& url, bool seedDemo
             *error = QString::fromUtf8(failure.what());
         return nullptr;
     }
-    return std::unique_ptr<HostSession>(new HostSession(std::move(database)));
+    return std::unique_ptr<HostSession>(
+        new HostSession(std::make_unique<EmbeddedLink>(std::move(database))));
 }
 
-HostSession::HostSession(std::unique_ptr<qzserver::Database> database)
-    : m_database(std::move(database)), m_session(*m_database) {}
+std::unique_ptr<HostSession> HostSession::connect(const qzprotocol::ServerEndpoint& endpoint,
+                                                  QString* error) {
+    std::unique_ptr<RemoteLink> link = RemoteLink::create(endpoint, error);
+    if (!link)
+        return nullptr;
+    return std::unique_ptr<HostSession>(new HostSession(std::move(link)));
+}
 
 HostSession::~HostSession() {
     qz::InstallHostServices({});
@@ -77,31 +85,39 @@ void HostSession::installHostServices(int reviewMode) {
     qz::HostServices services;
     services.businessMethod = [this](const QString& service, const QString& params, QString& data,
                                      QString& error) {
-        return m_session.businessMethod(service, params, data, error);
+        return m_link->businessMethod(service, params, data, error);
     };
     services.currentUserID = [this] {
-        return m_session.currentUserID();
+        return m_link->currentUserID();
     };
     services.formGrant = [this](const QWidget*) {
-        return m_session.formGrant();
+        return m_link->formGrant();
     };
     services.bookGrant = [this](int accountSet) {
-        return m_session.bookGrant(accountSet);
+        return m_link->bookGrant(accountSet);
     };
     services.dictionary = [this](const QString& name) {
         QList<qz::DictionaryEntry> entries;
-        for (const qzserver::CodeCaption& entry : m_session.dictionary(name))
+        for (const qzserver::CodeCaption& entry : m_link->dictionary(name))
             entries.append({entry.code, entry.caption});
         return entries;
     };
     services.databaseDate = [this] {
-        const QDateTime now = m_session.databaseDate();
+        const QDateTime now = m_link->databaseDate();
         return now.isValid() ? vcl::toDateTime(now) : vcl::Now();
     };
     services.reviewMode = [reviewMode](const QString&) {
         return reviewMode;
     };
     qz::InstallHostServices(std::move(services));
+}
+
+qzprotocol::ServerEndpoint ServerEndpointOf(const HostOptions& options) {
+    qzprotocol::ServerEndpoint endpoint;
+    endpoint.url = options.server;
+    endpoint.caFile = options.serverCaFile;
+    endpoint.pinnedFingerprint = options.serverFingerprint;
+    return endpoint;
 }
 
 std::optional<QString> ReadPasswordFile(const QString& path, QString* error) {

@@ -11,7 +11,7 @@
 
 namespace qzhost {
 
-LoginDialog::LoginDialog(qzserver::Session& session, const QString& user, QWidget* parent)
+LoginDialog::LoginDialog(OperatorLink& session, const QString& user, QWidget* parent)
     : QDialog(parent), m_session(session), m_user(new QLineEdit(user, this)),
       m_password(new QLineEdit(this)), m_message(new QLabel(this)) {
     setWindowTitle(QStringLiteral("登录"));

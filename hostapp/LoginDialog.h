@@ -1,9 +1,9 @@
 #pragma once
-// LoginDialog: asks for the operator and password and checks them against the database. It
+// LoginDialog: asks for the operator and password and checks them against the server side. It
 // stays open on a wrong password, with the reason shown, until the operator gets in or gives
 // up.
 
-#include "qzserver/Session.h"
+#include "OperatorLink.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ class LoginDialog : public QDialog {
     Q_OBJECT
 public:
     /// A dialog that logs in to `session`, with `user` filled in when given.
-    LoginDialog(qzserver::Session& session, const QString& user, QWidget* parent = nullptr);
+    LoginDialog(OperatorLink& session, const QString& user, QWidget* parent = nullptr);
 
     /// Runs the dialog through the modal driver; answers whether an operator logged in.
     bool Execute();
@@ -24,7 +24,7 @@ public:
 private:
     void tryLogin();
 
-    qzserver::Session& m_session;
+    OperatorLink& m_session;
     QLineEdit* m_user;
     QLineEdit* m_password;
     QLabel* m_message;

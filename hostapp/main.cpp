@@ -1,7 +1,8 @@
 // qzhost: the reference host application. It opens its server side (the demo SQLite database
-// by default), logs the operator in, installs the host services, creates the shared settings
-// block its modules read and opens the performance-fee module from its menu. `qzhost call`
-// runs one business method from the command line; `--screenshot` renders the windows to PNG.
+// by default, or an application server with --server), logs the operator in, installs the host
+// services, creates the shared settings block its modules read and opens the performance-fee module
+// from its menu. `qzhost call` runs one business method from the command line; `--screenshot`
+// renders the windows to PNG.
 
 #include "AdminMode.h"
 #include "CallCommand.h"
@@ -79,13 +80,19 @@ int runWindow(const qzhost::HostOptions& options) {
     } catch (const std::exception& error) {
         return showError(QStringLiteral("共享设置区"), QString::fromUtf8(error.what()));
     }
-    const QString url =
-        options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
     QString error;
-    std::unique_ptr<qzhost::HostSession> host =
-        qzhost::HostSession::open(url, qzhost::SeedsDemo(options), &error);
-    if (!host)
-        return showError(QStringLiteral("打开数据库"), error);
+    std::unique_ptr<qzhost::HostSession> host;
+    if (!options.server.isEmpty()) {
+        host = qzhost::HostSession::connect(qzhost::ServerEndpointOf(options), &error);
+        if (!host)
+            return showError(QStringLiteral("连接服务器"), error);
+    } else {
+        const QString url =
+            options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
+        host = qzhost::HostSession::open(url, qzhost::SeedsDemo(options), &error);
+        if (!host)
+            return showError(QStringLiteral("打开数据库"), error);
+    }
     if (!logIn(*host, options))
         return 0;
     host->installHostServices(options.reviewMode);

@@ -8,11 +8,10 @@ bool ReadIniValue(const QString& fileName, const QString& section, const QString
     QString text;
     if (!ReadIniValue(fileName, section, key, text))
         return false;
-    bool isNumber = false;
-    const int number = text.trimmed().toInt(&isNumber);
-    if (isNumber)
-        value = number;
-    return isNumber;
+    const std::optional<int> number = vcl::iniInteger(text);
+    if (number)
+        value = *number;
+    return number.has_value();
 }
 
 bool ReadIniValue(const QString& fileName, const QString& section, const QString& key,

@@ -7,8 +7,8 @@
 namespace qz {
 
 /// Reads `key` of `section` in the ini file `fileName` into `value`. A missing file, section or
-/// key, or a text that is not a whole number, leaves `value` as it was; answers whether a value
-/// was read.
+/// key, or a text that is not a whole number (as TIniFile::ReadInteger reads one), leaves
+/// `value` as it was; answers whether a value was read.
 bool ReadIniValue(const QString& fileName, const QString& section, const QString& key, int& value);
 /// The text form; a missing file, section or key leaves `value` as it was.
 bool ReadIniValue(const QString& fileName, const QString& section, const QString& key,

@@ -4,11 +4,18 @@
 #                                     password made for this run, and prints the line
 #                                     "QZ_TEST_PG_URL=postgresql://…" to use
 #   scripts/pg-test-server.sh stop    drops them again and stops the cluster if start started it
+# QZ_TEST_PG_NAME (default qztest) names the role and the database, so that two test runs on
+# one machine (two checkouts, say) each keep their own.
 set -euo pipefail
 
-role=qztest
-database=qztest
-state_file=${TMPDIR:-/tmp}/qz-pg-test-server.state
+test_name=${QZ_TEST_PG_NAME:-qztest}
+if [[ ! $test_name =~ ^[a-z][a-z0-9_]{0,30}$ ]]; then
+    echo "QZ_TEST_PG_NAME must be a lower-case SQL name (letters, digits, _)" >&2
+    exit 2
+fi
+role=$test_name
+database=$test_name
+state_file=${TMPDIR:-/tmp}/qz-pg-test-server-$test_name.state
 
 as_postgres() {
     if [ "$(id -u)" -eq 0 ]; then

@@ -11,6 +11,7 @@ ActiveRowScope::ActiveRowScope(TDataSet* dataSet, int recNo) : m_dataSet(dataSet
     m_previousRecNo = m_dataSet->m_scopeRecNo;
     m_dataSet->m_scoped = true;
     m_dataSet->m_scopeRecNo = recNo;
+    m_dataSet->followCursor();
 }
 
 ActiveRowScope::~ActiveRowScope() {
@@ -18,6 +19,7 @@ ActiveRowScope::~ActiveRowScope() {
         return;
     m_dataSet->m_scoped = m_wasScoped;
     m_dataSet->m_scopeRecNo = m_previousRecNo;
+    m_dataSet->followCursor();
 }
 
 } // namespace vcl

@@ -24,8 +24,9 @@ using detail::RecordStorage;
 using detail::ValueKind;
 
 // Attribute text in single quotes. Tabs and line breaks become references so that attribute
-// normalisation keeps them; U+FFFD and unpaired surrogates become &#xFFFD;, since a reader
-// takes a bare U+FFFD for damaged input; other control characters become references too.
+// normalisation keeps them; U+FFFD becomes &#xFFFD;, since a reader takes a bare U+FFFD for
+// damaged input. Other control characters, U+FFFE, U+FFFF and unpaired surrogates are no
+// characters of an XML document, not even as references: a text holding one is refused.
 /// Whether `c` goes into attribute text as it stands.
 bool isPlain(char16_t c) {
     return c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '\'' &&
@@ -198,6 +199,13 @@ char16_t* writeHex(char16_t* out, const QByteArray& bytes) {
     return out;
 }
 
+// What writeEscaped throws for a character the format cannot hold, for the caller to name the
+// field and the row.
+struct UnwritableCharacter {
+    char16_t character;
+    qsizetype at; // 0-based
+};
+
 // Text for a single-quoted attribute, escaped as isPlain() says.
 char16_t* writeEscaped(char16_t* out, const QString& text) {
     const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
@@ -225,21 +233,20 @@ char16_t* writeEscaped(char16_t* out, const QString& text) {
         default:
             break;
         }
-        if (c < 0x20) {
+        if (c == u'\t' || c == u'\n' || c == u'\r') {
             static constexpr char digits[] = "0123456789abcdef";
             out = writeAscii(out, "&#x");
-            if (c >= 0x10)
-                *out++ = char16_t(digits[c >> 4]);
-            *out++ = char16_t(digits[c & 0xF]);
+            *out++ = char16_t(digits[c]);
             *out++ = u';';
         } else if (QChar::isHighSurrogate(c) && i + 1 < size &&
                    QChar::isLowSurrogate(data[i + 1])) {
             *out++ = c;
             *out++ = data[++i];
             runStart = i + 1;
-        } else {
-            // U+FFFD to U+FFFF and unpaired surrogates.
+        } else if (c == 0xFFFD) {
             out = writeAscii(out, "&#xFFFD;");
+        } else {
+            throw UnwritableCharacter{c, i};
         }
     }
     return std::copy(data + runStart, data + size, out);
@@ -294,6 +301,11 @@ QStringList attributeNames(const QList<FieldInfo>& fields) {
     return names;
 }
 
+QString characterName(char16_t c) {
+    return QStringLiteral("U+%1").arg(
+        QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
 void appendSchema(QString& out, const QList<FieldInfo>& fields, const QStringList& names) {
     out += QLatin1String("<s:Schema id='RowsetSchema'>\n"
                          "\t<s:ElementType name='row' content='eltOnly'>\n");
@@ -301,8 +313,17 @@ void appendSchema(QString& out, const QList<FieldInfo>& fields, const QStringLis
         const FieldInfo& field = fields[i];
         out += QLatin1String("\t\t<s:AttributeType");
         appendAttribute(out, QLatin1String("name"), names[i]);
-        if (names[i] != field.name)
-            appendAttribute(out, QLatin1String("rs:name"), field.name);
+        try {
+            if (names[i] != field.name)
+                appendAttribute(out, QLatin1String("rs:name"), field.name);
+        } catch (const UnwritableCharacter& unwritable) {
+            throw Error(QStringLiteral("The name of field %1 holds the character %2 at character "
+                                       "%3, which an XML document cannot hold; the record set is "
+                                       "not written.")
+                            .arg(i + 1)
+                            .arg(characterName(unwritable.character))
+                            .arg(unwritable.at + 1));
+        }
         appendNumber(out, QLatin1String("rs:number"), int(i) + 1);
         appendFlag(out, QLatin1String("rs:nullable"), field.attributes & adFldIsNullable);
         appendFlag(out, QLatin1String("rs:writeunknown"), field.attributes & adFldUpdatable);
@@ -439,21 +460,32 @@ QString RecordsetToXml(const Recordset& recordset) {
     constexpr std::string_view documentEnd = "</rs:data>\n</xml>\n";
     RowsOutput output(head, head.size() + qsizetype(documentEnd.size()) +
                                 qsizetype(rows.size()) * (10 + fields.size() * 24));
-    for (const int row : rows) {
-        const size_t r = size_t(row);
-        output.commit(writeAscii(output.room(qsizetype(rowStart.size())), rowStart));
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const Column& column = *columns[i];
-            if (column.nulls[r])
-                continue;
-            const std::u16string& opening = openings[i];
-            char16_t* out = output.room(qsizetype(opening.size()) + roomFor(column, r) + 1);
-            out = std::copy(opening.begin(), opening.end(), out);
-            out = writeValue(out, column, r);
-            *out++ = u'\'';
-            output.commit(out);
+    size_t written = 0; // rows
+    size_t field = 0;
+    try {
+        for (; written < rows.size(); ++written) {
+            const size_t r = size_t(rows[written]);
+            output.commit(writeAscii(output.room(qsizetype(rowStart.size())), rowStart));
+            for (field = 0; field < columns.size(); ++field) {
+                const Column& column = *columns[field];
+                if (column.nulls[r])
+                    continue;
+                const std::u16string& opening = openings[field];
+                char16_t* out = output.room(qsizetype(opening.size()) + roomFor(column, r) + 1);
+                out = std::copy(opening.begin(), opening.end(), out);
+                out = writeValue(out, column, r);
+                *out++ = u'\'';
+                output.commit(out);
+            }
+            output.commit(writeAscii(output.room(qsizetype(rowEnd.size())), rowEnd));
         }
-        output.commit(writeAscii(output.room(qsizetype(rowEnd.size())), rowEnd));
+    } catch (const UnwritableCharacter& unwritable) {
+        throw Error(QStringLiteral("Row %1, field '%2': the text holds the character %3 at "
+                                   "character %4, which an XML document cannot hold; the record "
+                                   "set is not written.")
+                        .arg(written + 1)
+                        .arg(fields[qsizetype(field)].name, characterName(unwritable.character))
+                        .arg(unwritable.at + 1));
     }
     output.commit(writeAscii(output.room(qsizetype(documentEnd.size())), documentEnd));
     return output.take();

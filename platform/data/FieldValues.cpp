@@ -1,5 +1,7 @@
 #include "data/FieldValues.h"
 
+#include "sys/TDateTime.h"
+
 #include <QUuid>
 #include <charconv>
 #include <cmath>
@@ -23,6 +25,12 @@ inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// A local QDateTime at a clock time that the local clock skips is invalid, yet holds its date
+// and time as written: it is read as those.
+bool hasDateAndTime(const QDateTime& dateTime) {
+    return dateTime.date().isValid() && dateTime.time().isValid();
 }
 
 bool equalsIgnoringAsciiCase(std::string_view text, std::string_view word) {
@@ -468,7 +476,7 @@ bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell
         break;
     }
     case ValueKind::DateTime:
-        if (source == Source::DateTime && value.toDateTime().isValid()) {
+        if (source == Source::DateTime && hasDateAndTime(value.toDateTime())) {
             cell.integer = naiveFromDateTime(value.toDateTime());
         } else if (source == Source::Date && value.toDate().isValid()) {
             cell.integer = value.toDate().toJulianDay() * msPerDay;
@@ -485,7 +493,7 @@ bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell
         qint64 naive = 0;
         if (source == Source::Date && value.toDate().isValid()) {
             naive = value.toDate().toJulianDay() * msPerDay;
-        } else if (source == Source::DateTime && value.toDateTime().isValid()) {
+        } else if (source == Source::DateTime && hasDateAndTime(value.toDateTime())) {
             naive = naiveFromDateTime(value.toDateTime());
         } else {
             why = QStringLiteral("not a date");
@@ -665,7 +673,7 @@ bool parseDateTime(std::string_view text, qint64& naiveMs) {
             return false;
         const qint64 utcMs =
             (julianDay - unixEpochJulianDay) * msPerDay + msOfDay - offsetSeconds * 1000LL;
-        naive = naiveFromDateTime(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC));
+        naive = naiveFromDateTime(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC).toLocalTime());
         if (!isStorableDay(naive / msPerDay))
             return false;
     }
@@ -722,15 +730,19 @@ bool isGuidText(const QString& text) {
 }
 
 qint64 naiveFromDateTime(const QDateTime& dateTime) {
-    const QDateTime local =
-        dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
-    return local.date().toJulianDay() * msPerDay + local.time().msecsSinceStartOfDay();
+    // UTC is how dateTimeFromNaive carries a clock time that the local clock skips, so it is
+    // taken as written, as local time is.
+    const Qt::TimeSpec spec = dateTime.timeSpec();
+    const QDateTime wallClock =
+        spec == Qt::LocalTime || spec == Qt::UTC ? dateTime : dateTime.toLocalTime();
+    return wallClock.date().toJulianDay() * msPerDay + wallClock.time().msecsSinceStartOfDay();
 }
 
 QDateTime dateTimeFromNaive(qint64 naiveMs) {
     const qint64 julianDay = naiveMs / msPerDay;
-    return QDateTime(QDate::fromJulianDay(julianDay),
-                     QTime::fromMSecsSinceStartOfDay(int(naiveMs - julianDay * msPerDay)));
+    return vcl::wallClockDateTime(
+        QDate::fromJulianDay(julianDay),
+        QTime::fromMSecsSinceStartOfDay(int(naiveMs - julianDay * msPerDay)));
 }
 
 bool isStorableDay(qint64 julianDay) {

@@ -7,7 +7,7 @@
 //   Integer, Boolean -> qint64 (Boolean 0/1)
 //   Real             -> double (finite)
 //   DateTime         -> qint64 "naive" milliseconds: Julian day * 86 400 000 + ms of the day,
-//                       local wall-clock time, no zone
+//                       the clock time as written, no zone
 //   Date             -> qint64 Julian day
 //   Time             -> qint64 milliseconds since midnight
 //   Text             -> QString
@@ -79,8 +79,11 @@ bool isBlank(std::string_view text);
 
 // ---- Naive date-times ----
 
-qint64 naiveFromDateTime(const QDateTime& dateTime); // converted to local time first
-QDateTime dateTimeFromNaive(qint64 naiveMs);         // local time
+/// The date and clock time of `dateTime`: as written in local time or UTC, converted to local
+/// time from an offset or another zone.
+qint64 naiveFromDateTime(const QDateTime& dateTime);
+/// Local time, or UTC for a clock time the local clock skips (vcl::wallClockDateTime).
+QDateTime dateTimeFromNaive(qint64 naiveMs);
 /// Whether a Julian day lies in years 1 to 9999, the years these texts can carry.
 bool isStorableDay(qint64 julianDay);
 

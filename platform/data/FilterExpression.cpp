@@ -2,6 +2,7 @@
 
 #include "data/RecordStorage.h"
 
+#include <QRegularExpression>
 #include <QStringMatcher>
 #include <algorithm>
 #include <functional>
@@ -159,9 +160,9 @@ private:
     QString m_constant;
 };
 
-// like: % and * match any run of characters, _ one character (a code point), without regard
-// to case. The common shapes ('x%', '%x', '%x%', 'x') use Qt's string search; the rest a
-// wildcard match over case-folded code points.
+// like: % and * match any run of characters, without regard to case; every other character,
+// '_' too, matches itself. The common shapes ('x%', '%x', '%x%', 'x') use Qt's string search;
+// the rest a wildcard match over case-folded code points.
 class LikeComparison final : public FilterNode {
 public:
     LikeComparison(int field, const QString& pattern) : m_field(field) { compile(pattern); }
@@ -208,7 +209,6 @@ public:
 private:
     enum class Shape { Whole, Prefix, Suffix, Contains, Wildcards, Anything };
     static constexpr char32_t anyRun = 0xFFFFFFFF; // outside Unicode
-    static constexpr char32_t anyOne = 0xFFFFFFFE;
 
     static const std::vector<char32_t>& foldInto(const QString& text,
                                                  std::vector<char32_t>& folded) {
@@ -223,7 +223,7 @@ private:
     }
 
     void compile(const QString& pattern) {
-        // Runs of % and * collapse into one; _ stays a single character.
+        // Runs of % and * collapse into one.
         foldInto(pattern, m_pattern);
         std::vector<char32_t> compiled;
         for (char32_t c : m_pattern) {
@@ -231,19 +231,17 @@ private:
                 if (compiled.empty() || compiled.back() != anyRun)
                     compiled.push_back(anyRun);
             } else {
-                compiled.push_back(c == U'_' ? anyOne : c);
+                compiled.push_back(c);
             }
         }
         m_pattern = std::move(compiled);
 
-        const bool hasOne =
-            std::find(m_pattern.begin(), m_pattern.end(), anyOne) != m_pattern.end();
         const auto runs = std::count(m_pattern.begin(), m_pattern.end(), anyRun);
         const bool leading = !m_pattern.empty() && m_pattern.front() == anyRun;
         const bool trailing = !m_pattern.empty() && m_pattern.back() == anyRun;
         QString literal = pattern;
         literal.remove(QLatin1Char('%')).remove(QLatin1Char('*'));
-        if (hasOne || runs > 2 || (runs == 1 && !leading && !trailing) ||
+        if (runs > 2 || (runs == 1 && !leading && !trailing) ||
             (runs == 2 && !(leading && trailing))) {
             m_shape = Shape::Wildcards;
         } else if (runs == 0) {
@@ -264,7 +262,7 @@ private:
         size_t pi = 0, ti = 0;
         size_t star = std::string::npos, resume = 0;
         while (ti < text.size()) {
-            if (pi < p.size() && p[pi] != anyRun && (p[pi] == anyOne || p[pi] == text[ti])) {
+            if (pi < p.size() && p[pi] != anyRun && p[pi] == text[ti]) {
                 ++pi;
                 ++ti;
             } else if (pi < p.size() && p[pi] == anyRun) {
@@ -422,15 +420,25 @@ private:
             token.text = readDelimited(QLatin1Char(']'), token.position, "field name");
             if (token.text.trimmed().isEmpty())
                 fail(token.position, QStringLiteral("the brackets hold no field name"));
-        } else if (isDigit(c) || (c == QLatin1Char('.') && isDigit(peek(1))) ||
-                   ((c == QLatin1Char('-') || c == QLatin1Char('+')) &&
-                    (isDigit(peek(1)) || (peek(1) == QLatin1Char('.') && isDigit(peek(2)))))) {
+        } else if (numberStartsAt(0)) {
             readNumber(token);
         } else if (isWordStart(c)) {
             readWord(token);
         } else {
             fail(token.position, QStringLiteral("unexpected character '%1'").arg(c));
         }
+    }
+
+    // Whether digits start `ahead` characters on, after at most a sign, a currency sign '$'
+    // and a decimal point, in that order.
+    bool numberStartsAt(qsizetype ahead) const {
+        if (peek(ahead) == QLatin1Char('-') || peek(ahead) == QLatin1Char('+'))
+            ++ahead;
+        if (peek(ahead) == QLatin1Char('$'))
+            ++ahead;
+        if (peek(ahead) == QLatin1Char('.'))
+            ++ahead;
+        return isDigit(peek(ahead));
     }
 
     void readOperator(Token& token) {
@@ -476,10 +484,15 @@ private:
         return text;
     }
 
+    // A number as its text, without the currency sign.
     void readNumber(Token& token) {
         const qsizetype start = m_at;
+        QString sign;
         if (peek() == QLatin1Char('-') || peek() == QLatin1Char('+'))
+            sign = m_text[m_at++];
+        if (peek() == QLatin1Char('$'))
             ++m_at;
+        const qsizetype digits = m_at;
         while (isDigit(peek()))
             ++m_at;
         if (peek() == QLatin1Char('.')) {
@@ -498,7 +511,7 @@ private:
             fail(token.position,
                  QStringLiteral("'%1' is not a number").arg(m_text.mid(start, m_at - start + 1)));
         token.type = TokenType::Number;
-        token.text = m_text.mid(start, m_at - start);
+        token.text = sign + m_text.mid(digits, m_at - digits);
     }
 
     void readWord(Token& token) {
@@ -533,6 +546,22 @@ QString describe(const Token& token) {
     if (token.type == TokenType::Date)
         return QStringLiteral("#%1#").arg(token.text);
     return QStringLiteral("'%1'").arg(token.text);
+}
+
+// The text of a date value with a date between #s written m/d/yyyy, as record sets have long
+// been filtered, rewritten yyyy-MM-dd; any other text as it stands.
+QString isoDateText(const Token& value) {
+    if (value.type != TokenType::Date)
+        return value.text;
+    static const QRegularExpression usDate(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?=\\s|$)"));
+    const QRegularExpressionMatch match = usDate.match(value.text);
+    if (!match.hasMatch())
+        return value.text;
+    return QStringLiteral("%1-%2-%3")
+               .arg(match.captured(3), match.captured(1).rightJustified(2, QLatin1Char('0')),
+                    match.captured(2).rightJustified(2, QLatin1Char('0'))) +
+           value.text.mid(match.capturedEnd());
 }
 
 // ---- Parser ----
@@ -694,11 +723,10 @@ private:
     NodePtr makeDate(int field, ValueKind kind, CompareOp op, const Token& value) const {
         qint64 naive = 0;
         if ((value.type != TokenType::Date && value.type != TokenType::Text) ||
-            !parseDateTime(value.text.toStdString(), naive))
-            fail(value.position,
-                 QStringLiteral(
-                     "the field '%1' holds dates, and %2 is no date (yyyy-MM-dd[ HH:mm:ss])")
-                     .arg(fieldName(field), describe(value)));
+            !parseDateTime(isoDateText(value).toStdString(), naive))
+            fail(value.position, QStringLiteral("the field '%1' holds dates, and %2 is no date "
+                                                "(yyyy-MM-dd or m/d/yyyy, then HH:mm:ss or not)")
+                                     .arg(fieldName(field), describe(value)));
         if (kind == ValueKind::Date && naive % msPerDay == 0)
             return std::make_unique<IntegerComparison>(field, op, naive / msPerDay, 1);
         return std::make_unique<IntegerComparison>(field, op, naive,

@@ -11,6 +11,10 @@
 //   comparison := field ( "=" | "<>" | "<" | ">" | "<=" | ">=" | LIKE ) value
 //   field      := name | "[" any text but "]" "]"
 //   value      := number | 'text with '' for a quote' | #date# | NULL | TRUE | FALSE
+//   number     := [ "-" | "+" ] [ "$" ] digits [ "." digits ] [ exponent ]   -- "$" is dropped
+//   date       := yyyy-MM-dd or m/d/yyyy, then [ HH:mm[:ss[.fff]] ] or not
+// LIKE patterns match without regard to case; "*" and "%" stand for any run of characters, and
+// every other character, "_" too, for itself.
 
 #include <QString>
 #include <memory>

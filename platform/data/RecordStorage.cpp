@@ -11,6 +11,14 @@ namespace {
 
 constexpr size_t keptCompiledFilters = 8;
 constexpr size_t keptFilterResults = 4;
+constexpr size_t keptOrders = 4;
+
+bool sameSort(const std::vector<SortKey>& a, const std::vector<SortKey>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const SortKey& x, const SortKey& y) {
+                          return x.field == y.field && x.descending == y.descending;
+                      });
+}
 
 bool isTextOrBinary(ValueKind kind) {
     return kind == ValueKind::Text || kind == ValueKind::Binary;
@@ -169,20 +177,37 @@ void RecordStorage::appendRow(const QVariantList& values) {
                         .arg(m_fields.size()));
     // Convert everything first, so that a refused value leaves no half row behind.
     std::vector<Cell> cells(size_t(m_fields.size()));
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        QString why;
-        const FieldInfo& field = m_fields[i];
-        if (!toCell(values[i], field.type, m_columns[size_t(i)].kind, cells[size_t(i)], why)) {
-            QString shown = values[i].toString();
-            if (shown.size() > 60)
-                shown = shown.left(57) + QStringLiteral("...");
-            throw Error(QStringLiteral("Field '%1' cannot hold the value '%2': %3.")
-                            .arg(field.name, shown, why));
-        }
-    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        cells[size_t(i)] = cellFor(int(i), values[i]);
     const int row = appendNullRows(1);
     for (size_t i = 0; i < cells.size(); ++i)
         m_columns[i].set(row, std::move(cells[i]));
+}
+
+void RecordStorage::writeValue(int row, int field, const QVariant& value) {
+    m_columns[size_t(field)].set(row, cellFor(field, value));
+    dropDerived();
+}
+
+Cell RecordStorage::cellFor(int field, const QVariant& value) const {
+    Cell cell;
+    QString why;
+    const FieldInfo& info = m_fields[field];
+    if (!toCell(value, info.type, m_columns[size_t(field)].kind, cell, why)) {
+        QString shown = value.toString();
+        if (shown.size() > 60)
+            shown = shown.left(57) + QStringLiteral("...");
+        throw Error(QStringLiteral("Field '%1' cannot hold the value '%2': %3.")
+                        .arg(info.name, shown, why));
+    }
+    return cell;
+}
+
+void RecordStorage::dropDerived() {
+    m_keyIndexes.clear();
+    m_filterResults.clear();
+    m_keptOrders.clear();
+    ++m_changeCount;
 }
 
 int RecordStorage::appendNullRows(int count) {
@@ -191,9 +216,7 @@ int RecordStorage::appendNullRows(int count) {
     for (Column& column : m_columns)
         column.resize(size_t(m_rowCount));
     m_deleted.resize(size_t(m_rowCount), 0);
-    m_keyIndexes.clear();
-    ++m_changeCount;
-    m_filterResults.clear();
+    dropDerived();
     return first;
 }
 
@@ -237,6 +260,31 @@ RecordStorage::filteredRows(const std::shared_ptr<const FilterExpression>& filte
     if (m_filterResults.size() > keptFilterResults)
         m_filterResults.pop_back();
     return m_filterResults.front().rows;
+}
+
+const RowOrder* RecordStorage::keptOrder(const FilterExpression* filter,
+                                         const std::vector<SortKey>& sort, size_t& deletions) {
+    const auto found =
+        std::find_if(m_keptOrders.begin(), m_keptOrders.end(), [&](const KeptOrder& kept) {
+            return kept.filter.get() == filter && kept.rowCount == m_rowCount &&
+                   sameSort(kept.sort, sort);
+        });
+    if (found == m_keptOrders.end())
+        return nullptr;
+    std::rotate(m_keptOrders.begin(), found, found + 1);
+    deletions = m_keptOrders.front().deletions;
+    return &m_keptOrders.front().order;
+}
+
+void RecordStorage::keepOrder(const std::shared_ptr<const FilterExpression>& filter,
+                              const std::vector<SortKey>& sort, const RowOrder& order) {
+    std::erase_if(m_keptOrders, [&](const KeptOrder& kept) {
+        return kept.rowCount != m_rowCount || (kept.filter == filter && sameSort(kept.sort, sort));
+    });
+    m_keptOrders.insert(m_keptOrders.begin(),
+                        KeptOrder{filter, sort, m_rowCount, m_deletionLog.size(), order});
+    if (m_keptOrders.size() > keptOrders)
+        m_keptOrders.pop_back();
 }
 
 const KeyIndex& RecordStorage::keyIndex(const QList<int>& fields, bool caseInsensitive) {

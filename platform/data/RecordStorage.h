@@ -1,6 +1,7 @@
 #pragma once
 // RecordStorage: the rows that a record set and its clones share, column by column, and what
-// is worth keeping once for all of them: compiled filters with their results, and key indexes.
+// is worth keeping once for all of them: compiled filters with their results, orders of rows
+// that record sets computed, and key indexes.
 //
 // Rows are numbered in the order they were appended; that number is a row's bookmark and never
 // changes. Deleting a row marks it and writes it to the deletion log, from which every record
@@ -8,6 +9,8 @@
 
 #include "data/FieldValues.h"
 #include "data/Recordset.h"
+#include "data/RowOrder.h"
+#include "data/SortOrder.h"
 
 #include <QHash>
 #include <QList>
@@ -73,6 +76,10 @@ public:
     Column& writableColumn(int field) { return m_columns[size_t(field)]; }
     std::vector<Column>& writableColumns() { return m_columns; }
     void deleteRow(int row);
+    /// Converts `value` as appendRow does and writes it into `field` of `row`; throws Error
+    /// naming field and value, writing nothing. Drops what was worked out from the values (key
+    /// indexes, filter results, kept orders); record sets keep their orders.
+    void writeValue(int row, int field, const QVariant& value);
 
     // ---- shared work ----
     /// The compiled filter of `text` (compiled once per text); throws Error when it does not
@@ -85,8 +92,19 @@ public:
     /// The index over `fields` with the case option, built on first use and rebuilt after rows
     /// were appended. Deleted rows stay in it; callers skip them.
     const KeyIndex& keyIndex(const QList<int>& fields, bool caseInsensitive);
-    /// Changes whenever rows are appended or deleted. Appending drops the indexes, so an index
-    /// kept from keyIndex() is alive while this is what it was then.
+    /// The order a record set computed for `filter` (null: none) and `sort` over the rows this
+    /// storage has now, kept for the next record set that asks (a clone given the same filter
+    /// and sort shares it instead of computing it again); null when none is kept. It may lag
+    /// behind deletions: `deletions` tells how much of the deletion log it had seen when it was
+    /// kept, and slots of rows deleted since may be dead or not.
+    const RowOrder* keptOrder(const FilterExpression* filter, const std::vector<SortKey>& sort,
+                              size_t& deletions);
+    /// Keeps `order`, which shows the rows this storage has now through `filter` and `sort`
+    /// with every deletion so far.
+    void keepOrder(const std::shared_ptr<const FilterExpression>& filter,
+                   const std::vector<SortKey>& sort, const RowOrder& order);
+    /// Changes whenever rows are appended, deleted or written. Appending and writing drop the
+    /// indexes, so an index kept from keyIndex() is alive while this is what it was then.
     quint64 changeCount() const { return m_changeCount; }
 
 private:
@@ -96,6 +114,19 @@ private:
         int rowCount = -1;
         size_t deletions = 0;
     };
+    struct KeptOrder {
+        // Held, so that its address names no other filter while the order is kept.
+        std::shared_ptr<const FilterExpression> filter;
+        std::vector<SortKey> sort;
+        int rowCount = 0;
+        size_t deletions = 0;
+        RowOrder order;
+    };
+
+    /// Converts `value` for `field`; throws Error naming field and value.
+    Cell cellFor(int field, const QVariant& value) const;
+    /// Forgets what was worked out from the values, after they changed.
+    void dropDerived();
 
     QList<FieldInfo> m_fields;
     QHash<QString, int> m_fieldByName; // as spelt, tried first: folding costs an allocation
@@ -109,6 +140,7 @@ private:
     // clones mostly copy it.
     std::vector<std::shared_ptr<const FilterExpression>> m_compiledFilters;
     std::vector<FilterResult> m_filterResults;
+    std::vector<KeptOrder> m_keptOrders; // most recently used first
     std::vector<std::unique_ptr<KeyIndex>> m_keyIndexes;
     quint64 m_changeCount = 0;
 };

@@ -104,22 +104,24 @@ void Recordset::sync() const {
 }
 
 void Recordset::catchUp() const {
-    RecordsetView& view = *m_view;
-    const RecordStorage& storage = *m_storage;
-    if (!view.built || view.seenRowCount != storage.rowCount()) {
+    const RecordsetView& view = *m_view;
+    if (!view.built || view.seenRowCount != m_storage->rowCount())
         rebuild(view.built);
-        return;
-    }
-    // Deletions made through other record sets: each kills its slot here in O(log n).
-    const std::vector<int>& log = storage.deletionLog();
+    else
+        applyDeletions();
+}
+
+void Recordset::applyDeletions() const {
+    RecordsetView& view = *m_view;
+    // Each deletion made through another record set kills its slot here in O(log n).
+    const std::vector<int>& log = m_storage->deletionLog();
     for (; view.seenDeletions < log.size(); ++view.seenDeletions) {
         const int slot = view.order.slotOf(log[view.seenDeletions]);
-        if (slot < 0 || !view.order.isLive(slot))
-            continue;
-        view.order.kill(slot);
-        if (slot == view.slot)
-            view.slot = view.order.nextLive(slot);
+        if (slot >= 0 && view.order.isLive(slot))
+            view.order.kill(slot);
     }
+    if (view.slot >= 0 && view.slot < view.order.slotCount() && !view.order.isLive(view.slot))
+        view.slot = view.order.nextLive(view.slot);
 }
 
 void Recordset::rebuild(bool keepCursor) const {
@@ -131,20 +133,32 @@ void Recordset::rebuild(bool keepCursor) const {
     const bool atEOF = keepCursor && view.slot >= view.order.slotCount();
     const int keptRow = keepCursor ? currentRow() : -1;
 
-    std::vector<int> rows = view.filter ? *storage.filteredRows(view.filter) : storage.liveRows();
-    detail::sortRows(view.sort, storage, rows);
-    view.order.assign(std::move(rows), storage.rowCount());
     view.built = true;
     view.seenRowCount = storage.rowCount();
-    view.seenDeletions = storage.deletionLog().size();
+    size_t keptDeletions = 0;
+    if (const detail::RowOrder* kept =
+            storage.keptOrder(view.filter.get(), view.sort, keptDeletions)) {
+        // Another record set shows these rows so already: share its order.
+        view.order = *kept;
+        view.seenDeletions = keptDeletions;
+        view.slot = -1;
+        applyDeletions();
+    } else {
+        std::vector<int> rows =
+            view.filter ? *storage.filteredRows(view.filter) : storage.liveRows();
+        detail::sortRows(view.sort, storage, rows);
+        view.order.assign(std::move(rows), storage.rowCount());
+        view.seenDeletions = storage.deletionLog().size();
+        storage.keepOrder(view.filter, view.sort, view.order);
+    }
 
-    const int kept = keptRow >= 0 ? view.order.slotOf(keptRow) : -1;
+    const int kept = keptRow >= 0 ? view.order.liveSlotOf(keptRow) : -1;
     if (atBOF)
         view.slot = -1;
     else if (atEOF)
         view.slot = view.order.slotCount();
-    else
-        view.slot = kept >= 0 ? kept : 0; // the first row, or EOF when there is none
+    else // the kept row, else the first row, or EOF when there is none
+        view.slot = kept >= 0 ? kept : view.order.nextLive(-1);
 }
 
 int Recordset::currentRow() const {
@@ -239,12 +253,40 @@ Bookmark Recordset::CurrentBookmark() const {
     return currentRow();
 }
 
+int Recordset::slotAtPosition(int position) const {
+    sync();
+    const RecordsetView& view = *m_view;
+    if (position < 1 || position > view.order.liveCount())
+        return -1;
+    return view.order.slotAt(position);
+}
+
+QVariant Recordset::ValueAt(int position, int field) const {
+    const int slot = slotAtPosition(position);
+    if (slot < 0 || field < 0 || field >= m_storage->fieldCount())
+        return {};
+    return m_storage->column(field).value(m_view->order.row(slot));
+}
+
+Bookmark Recordset::BookmarkAt(int position) const {
+    const int slot = slotAtPosition(position);
+    return slot < 0 ? -1 : m_view->order.row(slot);
+}
+
+int Recordset::PositionOf(Bookmark bookmark) const {
+    sync();
+    if (bookmark < 0 || bookmark >= m_storage->rowCount())
+        return 0;
+    const int slot = m_view->order.liveSlotOf(int(bookmark));
+    return slot < 0 ? 0 : m_view->order.positionOf(slot);
+}
+
 bool Recordset::GotoBookmark(Bookmark bookmark) {
     sync();
-    if (bookmark < 0 || bookmark >= m_storage->rowCount() || m_storage->isDeleted(int(bookmark)))
+    if (bookmark < 0 || bookmark >= m_storage->rowCount())
         return false;
-    const int slot = m_view->order.slotOf(int(bookmark));
-    if (slot < 0 || !m_view->order.isLive(slot))
+    const int slot = m_view->order.liveSlotOf(int(bookmark));
+    if (slot < 0)
         return false;
     m_view->slot = slot;
     return true;
@@ -279,6 +321,18 @@ void Recordset::SetSort(const QString& text) {
 
 // ---- changes ----
 
+void Recordset::SetValue(int field, const QVariant& value) {
+    requireWritable("change values");
+    sync();
+    const int row = currentRow();
+    if (row < 0)
+        throw Error(QStringLiteral("There is no current row to change: the cursor is before the "
+                                   "first or after the last row."));
+    if (field < 0 || field >= m_storage->fieldCount())
+        throw Error(QStringLiteral("There is no field %1 to change.").arg(field));
+    m_storage->writeValue(row, field, value);
+}
+
 void Recordset::Delete() {
     requireWritable("delete rows");
     sync();
@@ -307,8 +361,21 @@ RecordsetPtr Recordset::Clone(LockTypeEnum lock) const {
     default:
         throw Error(QStringLiteral("%1 is no lock type.").arg(int(lock)));
     }
-    return std::make_shared<Recordset>(ConstructionKey{}, m_storage,
-                                       lock == adLockUnspecified ? m_lock : lock);
+    auto clone = std::make_shared<Recordset>(ConstructionKey{}, m_storage,
+                                             lock == adLockUnspecified ? m_lock : lock);
+    // Without filter and sort this record set shows what the clone will: the clone shares its
+    // order (catching up first, so that the shared order is in step).
+    sync();
+    const RecordsetView& view = *m_view;
+    if (!view.filter && view.sort.empty()) {
+        RecordsetView& cloned = *clone->m_view;
+        cloned.order = view.order;
+        cloned.built = true;
+        cloned.seenRowCount = view.seenRowCount;
+        cloned.seenDeletions = view.seenDeletions;
+        cloned.slot = cloned.order.nextLive(-1);
+    }
+    return clone;
 }
 
 LockTypeEnum Recordset::LockType() const {

@@ -169,6 +169,15 @@ public:
     QVariant Value(int field) const;        // current row; Null at BOF/EOF or bad index
     QVariant Value(const QString& name) const;
     Bookmark CurrentBookmark() const; // -1 at BOF/EOF
+    /// The value of `field` in the row at `position` (1-based, in this record set's order), as
+    /// Value reads it, without moving the cursor: a grid reads every row it paints this way.
+    /// Null for a position outside 1..RecordCount or a bad index.
+    QVariant ValueAt(int position, int field) const;
+    /// The bookmark of the row at `position`, without moving the cursor; -1 outside the rows.
+    Bookmark BookmarkAt(int position) const;
+    /// The position of `bookmark`'s row, without moving the cursor; 0 when the row is deleted,
+    /// not seen through the filter, or no row of this storage.
+    int PositionOf(Bookmark bookmark) const;
     /// Moves to the row of `bookmark` (a bookmark of this storage). Answers false, cursor
     /// unchanged, when the row is deleted, not seen through the filter, or no row of it.
     bool GotoBookmark(Bookmark bookmark);
@@ -205,6 +214,13 @@ public:
 
     // --- changes ---
 
+    /// Writes `value` into `field` of the current row, converted as AppendRow converts it; every
+    /// record set over the storage reads the new value at once. Filters and sorts are not
+    /// applied again: the row stays where it is shown until they are set again. Throws Error,
+    /// writing nothing, at BOF/EOF, for a bad index, a value the field cannot take, or on a
+    /// read-only clone.
+    void SetValue(int field, const QVariant& value);
+
     /// Deletes the current row from the shared storage: every recordset over it stops seeing
     /// it (a recordset whose cursor stood on it moves to the row that took its place). The
     /// cursor moves to the row that took its place (EOF when it was the last). Throws Error at
@@ -214,7 +230,11 @@ public:
     // --- clones ---
 
     /// A recordset over the same storage with its own cursor (at the first row), no filter and
-    /// no sort. adLockReadOnly makes a clone that refuses Delete and AppendRow;
+    /// no sort. It costs the same however many rows there are: while this record set shows
+    /// every row unsorted, the clone shares its order of rows, and a clone given a filter and
+    /// sort that another record set of the storage shows already shares that one's order; a
+    /// record set's order becomes its own when its filter or sort changes or rows are appended.
+    /// adLockReadOnly makes a clone that refuses Delete, SetValue and AppendRow;
     /// adLockUnspecified gives the clone this recordset's lock type. A value outside
     /// LockTypeEnum throws Error.
     RecordsetPtr Clone(LockTypeEnum lock = adLockUnspecified) const;
@@ -251,6 +271,12 @@ private:
     /// Catches up with changes made to the storage through other recordsets.
     void sync() const;
     void catchUp() const; // sync's work once the storage has moved on
+    /// Kills the slots of the rows deleted since the view last looked (those not dead already:
+    /// the order may be shared with a record set that killed them), and moves a cursor that
+    /// stood on one of them to the row that took its place.
+    void applyDeletions() const;
+    /// The slot at `position`; -1 outside 1..RecordCount. Brings the view in step.
+    int slotAtPosition(int position) const;
     /// Recomputes the visible rows from filter and sort. With `keepCursor` the cursor stays on
     /// its row, or at BOF or EOF (on the first row when its row is no longer seen or there were
     /// no rows); otherwise it goes to the first row.

@@ -2,28 +2,39 @@
 // RowOrder: the rows one record set shows, in its order, as slots. A row deleted from the
 // storage leaves a dead slot behind instead of being erased, so that deleting costs
 // O(log n) however many rows are deleted and wherever they are: positions (the 1-based rank of
-// a live slot) come from a Fenwick tree of live slots, built when the first slot dies. Until
-// then slots and positions coincide and cost nothing.
+// a live slot) come from a counter of live slots, built when the first slot dies. Until then
+// slots and positions coincide and cost nothing.
+//
+// Copies share one order: copying costs a pointer, whatever the number of rows, which is what
+// makes a clone cheap. A slot killed through one copy is dead in every copy, as a deleted row
+// is gone for every record set of its storage; assign() gives this copy an order of its own and
+// leaves the others as they were.
+
+#include "data/LiveSlotCounter.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace ado::detail {
 
 class RowOrder {
 public:
+    /// An order of no rows.
+    RowOrder();
+
     /// Shows `rows` (storage rows, each once) in this order; `storageRows` bounds their numbers.
     void assign(std::vector<int> rows, int storageRows);
 
-    int slotCount() const { return int(m_rows.size()); }
-    int liveCount() const { return m_live; }
-    int row(int slot) const { return m_rows[size_t(slot)]; }
-    bool isLive(int slot) const { return m_dead.empty() || !m_dead[size_t(slot)]; }
+    int slotCount() const { return int(m_order->rows.size()); }
+    int liveCount() const { return m_order->live; }
+    int row(int slot) const { return m_order->rows[size_t(slot)]; }
+    bool isLive(int slot) const { return m_order->dead.empty() || !m_order->dead[size_t(slot)]; }
     /// The slot that shows storage row `row`, live or dead; -1 when this order never showed it.
     int slotOf(int row) const {
-        if (row < 0 || row >= m_storageRows)
+        if (row < 0 || row >= m_order->storageRows)
             return -1;
-        return m_identity ? row : mappedSlotOf(row);
+        return m_order->identity ? row : mappedSlotOf(row);
     }
 
     /// The slot that shows storage row `row` when it is live; -1 otherwise.
@@ -34,10 +45,10 @@ public:
 
     /// Whether every row of the storage is shown, in storage order, and live: slot, row and
     /// position - 1 are then one number.
-    bool isPlain() const { return m_identity && m_dead.empty(); }
+    bool isPlain() const { return m_order->identity && m_order->dead.empty(); }
 
     /// The 1-based position of the live slot `slot`.
-    int positionOf(int slot) const { return m_dead.empty() ? slot + 1 : liveUpTo(slot); }
+    int positionOf(int slot) const { return m_order->dead.empty() ? slot + 1 : liveUpTo(slot); }
     /// The slot at 1-based `position` (1 to liveCount()).
     int slotAt(int position) const;
     /// The first live slot after `slot`, or slotCount() when there is none.
@@ -45,23 +56,28 @@ public:
     /// The last live slot before `slot`, or -1 when there is none.
     int previousLive(int slot) const;
 
-    /// Marks a live slot dead.
+    /// Marks a live slot dead, in every copy of this order.
     void kill(int slot);
 
     /// The rows of the live slots, in order.
     std::vector<int> liveRows() const;
 
 private:
+    struct Order {
+        std::vector<int> rows;
+        std::vector<int> slotOfRow; // built on first use, unless identity
+        bool identity = false;      // slot == row for every row of the storage
+        int storageRows = 0;
+        int live = 0;
+        std::vector<char> dead;    // empty while no slot is dead
+        LiveSlotCounter liveSlots; // built with the first death
+    };
+
     int liveUpTo(int slot) const; // live slots among 0..slot
     int mappedSlotOf(int row) const;
 
-    std::vector<int> m_rows;
-    mutable std::vector<int> m_slotOfRow; // built on first use, unless m_identity
-    bool m_identity = false;              // slot == row for every row of the storage
-    int m_storageRows = 0;
-    int m_live = 0;
-    std::vector<char> m_dead; // empty while no slot is dead
-    std::vector<int> m_tree;  // Fenwick tree of live slots, 1-based
+    // Shared by the copies; the map from rows to slots is filled in by const readers.
+    std::shared_ptr<Order> m_order;
 };
 
 } // namespace ado::detail

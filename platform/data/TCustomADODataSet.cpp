@@ -113,12 +113,28 @@ bool keyMatches(const QVariant& value, const QVariant& key, TLocateOptions optio
 
 TCustomADODataSet::TCustomADODataSet(QObject* owner) : TDataSet(owner) {}
 
+template <typename Change> void TCustomADODataSet::changeRecordset(Change&& change) {
+    try {
+        change();
+    } catch (const ado::Error& error) {
+        DatabaseError(QString::fromStdString(error.what()));
+    }
+}
+
 TCustomADODataSet::~TCustomADODataSet() {
     // Closing here, while the record-set side still exists, tells data sources the rows are gone.
     Close();
 }
 
 // --- its record set ---
+
+ado::RecordsetPtr TCustomADODataSet::Recordset() const {
+    // Rows deleted through another record set move the record set's cursor with its row, while
+    // RecNo keeps its number: back on RecNo, as the data set shows it.
+    if (m_recordset && Active() && RecNo() >= 1)
+        position(RecNo());
+    return m_recordset;
+}
 
 void TCustomADODataSet::SetRecordset(ado::RecordsetPtr recordset) {
     if (recordset == m_recordset && (Active() || !recordset))
@@ -142,11 +158,7 @@ void TCustomADODataSet::SetSort(const QString& sort) {
     const int row = CursorRow();
     if (row > 0)
         position(row);
-    try {
-        m_recordset->SetSort(sort);
-    } catch (const ado::Error& error) {
-        DatabaseError(QString::fromStdString(error.what()));
-    }
+    changeRecordset([&] { m_recordset->SetSort(sort); });
     RowsChanged(row > 0 ? m_recordset->AbsolutePosition() : 0);
 }
 
@@ -181,27 +193,26 @@ int TCustomADODataSet::InternalRecordCount() const {
 }
 
 QVariant TCustomADODataSet::InternalValue(int recNo, int column) const {
-    if (!m_recordset || recNo < 1 || recNo > m_recordset->RecordCount())
-        return {};
-    position(recNo);
-    return m_recordset->Value(column);
+    return m_recordset ? m_recordset->ValueAt(recNo, column) : QVariant();
 }
 
 void TCustomADODataSet::InternalApplyFilter(const QString& text) {
-    try {
-        m_recordset->SetFilter(text);
-    } catch (const ado::Error& error) {
-        DatabaseError(QString::fromStdString(error.what()));
-    }
+    changeRecordset([&] { m_recordset->SetFilter(text); });
 }
 
 void TCustomADODataSet::InternalDelete(int recNo) {
     position(recNo);
-    try {
-        m_recordset->Delete();
-    } catch (const ado::Error& error) {
-        DatabaseError(QString::fromStdString(error.what()));
-    }
+    changeRecordset([&] { m_recordset->Delete(); });
+}
+
+void TCustomADODataSet::InternalSetValue(int recNo, int column, const QVariant& value) {
+    position(recNo);
+    changeRecordset([&] { m_recordset->SetValue(column, value); });
+}
+
+void TCustomADODataSet::InternalSetToRecord(int recNo) {
+    if (m_recordset && recNo >= 1 && recNo <= m_recordset->RecordCount())
+        position(recNo);
 }
 
 int TCustomADODataSet::InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
@@ -221,12 +232,11 @@ int TCustomADODataSet::InternalLocate(const QList<int>& columns, std::span<const
 }
 
 TBookmark TCustomADODataSet::InternalBookmark(int recNo) const {
-    position(recNo);
-    return TBookmark(m_recordset->CurrentBookmark());
+    return TBookmark(m_recordset->BookmarkAt(recNo));
 }
 
 int TCustomADODataSet::InternalBookmarkRow(const TBookmark& bookmark) const {
-    return m_recordset->GotoBookmark(bookmark.Row()) ? m_recordset->AbsolutePosition() : 0;
+    return m_recordset->PositionOf(bookmark.Row());
 }
 
 // --- private ---
@@ -247,11 +257,11 @@ int TCustomADODataSet::locateByIndex(const QList<int>& columns, std::span<const 
 
 int TCustomADODataSet::locateByWalking(const QList<int>& columns, std::span<const QVariant> key,
                                        TLocateOptions options) const {
-    int row = 1;
-    for (m_recordset->MoveFirst(); !m_recordset->EOF(); m_recordset->MoveNext(), ++row) {
+    const int count = m_recordset->RecordCount();
+    for (int row = 1; row <= count; ++row) {
         bool all = true;
         for (qsizetype i = 0; all && i < columns.size(); ++i)
-            all = keyMatches(m_recordset->Value(columns[i]), key[i], options);
+            all = keyMatches(m_recordset->ValueAt(row, columns[i]), key[i], options);
         if (all)
             return row;
     }

@@ -19,9 +19,12 @@
 // and attributes: faHiddenCol for a hidden column, faRequired unless the column is nullable
 // (adFldIsNullable or adFldMayBeNull), faReadonly unless adFldUpdatable, faFixed for adFldFixed.
 //
-// The data set owns the record set's cursor: it moves it to whichever row it reads, so code
-// that wants its own position uses a clone. Rows appended or deleted through other record sets
-// of the same storage are seen at the next read; the cursor stays within the rows.
+// The record set's cursor stands on the data set's active row (RecNo) whenever code outside
+// can see it: the data set moves it with every move of its own and for an ActiveRowScope, and
+// reads rows by position, so reading any row (a grid painting) never leaves it elsewhere.
+// Rows appended or deleted through other record sets of the same storage are seen at the next
+// read; the cursor stays within the rows, and Recordset() puts the record set's cursor back on
+// RecNo. Code that wants a position of its own uses a clone.
 
 #include "Recordset.h"
 #include "TDataSet.h"
@@ -39,8 +42,8 @@ public:
 
     // --- its record set ---
 
-    /// The installed record set; null when none is.
-    ado::RecordsetPtr Recordset() const { return m_recordset; }
+    /// The installed record set, its cursor on RecNo while open; null when none is installed.
+    ado::RecordsetPtr Recordset() const;
     /// Closes the data set, takes `recordset` and, when it is not null, opens on it. Installing
     /// the record set that is installed and open changes nothing. Raises as Open does; the
     /// record set stays installed and the data set closed.
@@ -72,6 +75,8 @@ protected:
     QVariant InternalValue(int recNo, int column) const override;
     void InternalApplyFilter(const QString& text) override;
     void InternalDelete(int recNo) override;
+    void InternalSetValue(int recNo, int column, const QVariant& value) override;
+    void InternalSetToRecord(int recNo) override;
     int InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
                        TLocateOptions options) override;
     TBookmark InternalBookmark(int recNo) const override;
@@ -80,10 +85,13 @@ protected:
 private:
     /// Puts the record set's cursor on row `recNo` unless it is there already.
     void position(int recNo) const;
+    /// Runs `change` on the record set, raising its refusal as EDatabaseError.
+    template <typename Change> void changeRecordset(Change&& change);
     /// Looks up an exact key through the record set's index.
     int locateByIndex(const QList<int>& columns, std::span<const QVariant> key,
                       bool caseInsensitive);
-    /// Walks the rows for a partial key: text values begin with the key text.
+    /// Walks the rows for a partial key (text values begin with the key text), by position:
+    /// the record set's cursor stays where it is.
     int locateByWalking(const QList<int>& columns, std::span<const QVariant> key,
                         TLocateOptions options) const;
 

@@ -94,6 +94,7 @@ void TDataSet::Last() {
     m_recNo = count;
     m_eof = true;
     m_bof = count == 0;
+    followCursor();
     if (m_recNo != before)
         notify(&TDataSet::currentRecordChanged);
 }
@@ -114,12 +115,21 @@ int TDataSet::MoveBy(int distance) {
     m_bof = wanted < 1;
     m_eof = wanted > count;
     m_recNo = static_cast<int>(std::clamp<qint64>(wanted, 1, count));
+    followCursor();
     if (m_recNo != from)
         notify(&TDataSet::currentRecordChanged);
     return m_recNo - from;
 }
 
 // --- fields ---
+
+QVariant TDataSet::ValueAt(int recNo, const TField* field) const {
+    if (!m_active || !field || field->DataSet() != this || recNo < 1 ||
+        recNo > InternalRecordCount())
+        return {};
+    QVariant value = InternalValue(recNo, field->FieldNo() - 1);
+    return value.isNull() ? QVariant() : value;
+}
 
 TField* TDataSet::Fields(int index) const {
     if (index < 0 || index >= FieldCount())
@@ -261,17 +271,43 @@ void TDataSet::Delete() {
 // --- controls ---
 
 void TDataSet::DisableControls() {
-    if (m_disableCount++ == 0)
-        m_activeWhenDisabled = m_active;
+    if (m_disableCount++ > 0)
+        return;
+    m_activeWhenDisabled = m_active;
+    m_cursorWhenDisabled = m_active ? CursorRow() : 0;
+    m_heldLayout = m_heldDataSet = false;
+    m_heldRecords.clear();
+    emit controlsDisabled();
 }
 
 void TDataSet::EnableControls() {
     if (m_disableCount == 0 || --m_disableCount > 0)
         return;
-    if (m_active != m_activeWhenDisabled)
+    announceHeld();
+    emit controlsEnabled();
+}
+
+void TDataSet::announceHeld() {
+    if (m_active != m_activeWhenDisabled) {
         emit activeChanged();
-    if (m_active)
+        if (m_active)
+            emit dataSetChanged();
+        return;
+    }
+    if (!m_active)
+        return;
+    if (m_heldLayout)
+        emit layoutChanged();
+    if (m_heldDataSet) {
         emit dataSetChanged();
+        return;
+    }
+    if (!m_heldLayout) {
+        for (const int recNo : std::as_const(m_heldRecords))
+            emit recordChanged(recNo, nullptr);
+    }
+    if (CursorRow() != m_cursorWhenDisabled)
+        emit currentRecordChanged();
 }
 
 // --- services for implementations ---
@@ -285,6 +321,7 @@ void TDataSet::RowsChanged(int recNo) {
     const int count = InternalRecordCount();
     m_recNo = count == 0 ? 0 : std::clamp(recNo, 1, count);
     m_bof = m_eof = count == 0;
+    followCursor();
     notify(&TDataSet::dataSetChanged);
 }
 
@@ -295,7 +332,7 @@ void TDataSet::RebuildFields() {
     m_fieldDefs = std::move(defs);
     forgetKeyFields();
     createFields();
-    notify(&TDataSet::dataSetChanged);
+    notify(&TDataSet::layoutChanged);
 }
 
 void TDataSet::DatabaseError(const QString& message) const {
@@ -317,6 +354,15 @@ QVariant TDataSet::activeValue(int column) const {
     return row < 1 ? QVariant() : InternalValue(row, column);
 }
 
+void TDataSet::writeValue(TField* field, const QVariant& value) {
+    CheckActive();
+    if (IsEmpty())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const int row = CursorRow();
+    InternalSetValue(row, field->FieldNo() - 1, value);
+    notifyRecord(row, field);
+}
+
 void TDataSet::createFields() {
     m_fields.clear();
     for (const TFieldDef& def : m_fieldDefs) {
@@ -333,6 +379,7 @@ void TDataSet::toFirstRow() {
     m_recNo = count == 0 ? 0 : 1;
     m_bof = true;
     m_eof = count == 0;
+    followCursor();
 }
 
 void TDataSet::connectNotify(const QMetaMethod& signal) {
@@ -348,8 +395,35 @@ void TDataSet::disconnectNotify(const QMetaMethod& signal) {
 }
 
 void TDataSet::notify(void (TDataSet::*signal)()) {
-    if (m_disableCount == 0)
+    if (m_disableCount == 0) {
         emit(this->*signal)();
+        return;
+    }
+    // Held back. Opening or closing is told by comparing the state at the end; a close and a
+    // reopen in between leave new fields and rows behind. Cursor moves are told by comparing
+    // the cursor at the end.
+    if (signal == &TDataSet::activeChanged)
+        m_heldLayout = m_heldDataSet = true;
+    else if (signal == &TDataSet::layoutChanged)
+        m_heldLayout = true;
+    else if (signal == &TDataSet::dataSetChanged)
+        m_heldDataSet = true;
+}
+
+void TDataSet::notifyRecord(int recNo, TField* field) {
+    if (m_disableCount == 0) {
+        emit recordChanged(recNo, field);
+        return;
+    }
+    // Rows are not reordered without dataSetChanged, so the numbers stay good. Beyond a few
+    // rows, reading everything again is what a view does anyway.
+    constexpr qsizetype kHeldRecords = 64;
+    if (m_heldRecords.contains(recNo))
+        return;
+    if (m_heldRecords.size() < kHeldRecords)
+        m_heldRecords.append(recNo);
+    else
+        m_heldDataSet = true;
 }
 
 } // namespace vcl

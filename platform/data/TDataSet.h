@@ -10,14 +10,33 @@
 // Last and after a Next that could not move; both are true while there are no rows. Every other
 // move clears them.
 //
-// Notifications (activeChanged, dataSetChanged, currentRecordChanged) are what data sources
-// listen to. While DisableControls is in force none is sent; the EnableControls that ends it
-// sends one dataSetChanged (and activeChanged first when the data set opened or closed
-// meanwhile).
+// Notifications are what data sources pass on to the views, in the manner of a data link's
+// events; a view that follows them never needs to poll:
+//   activeChanged         the data set opened or closed (opening: dataSetChanged follows)
+//   layoutChanged         the field objects were made again, or a field's display settings
+//                         (label, visibility, display format) changed: columns and every cell
+//                         are to be shown again; rows and cursor are as they were
+//   dataSetChanged        rows, their order or their number changed (opening, filter, sort,
+//                         delete): everything shown is to be read again, the cursor included
+//   recordChanged         the values of one row changed
+//   currentRecordChanged  the cursor moved to another row
+//   controlsDisabled      the first DisableControls; controlsEnabled: the last EnableControls
+// While DisableControls is in force nothing else is sent. The EnableControls that ends it
+// announces what changed meanwhile, each thing once, and nothing when nothing did: activeChanged
+// when the data set opened or closed (then dataSetChanged when it is open); otherwise
+// layoutChanged and dataSetChanged when they happened, recordChanged for each row written
+// unless one of those covers it, and currentRecordChanged when the cursor stands on another row
+// than before unless dataSetChanged covers it; controlsEnabled comes last.
+//
+// Implementations keep their own cursor, where they have one, on the active row (see below):
+// InternalSetToRecord follows every move, so that code reaching past the data set to what it
+// wraps sees the row the data set shows.
 //
 // Reads see the active row: the cursor's row, or, while an ActiveRowScope is alive, the row the
-// scope names (the grid paints each row that way without moving the cursor).
+// scope names (the grid paints each row that way without moving the cursor). ValueAt reads any
+// row without a scope. Writes (TField::SetValue) go to the cursor's row.
 
+#include "TField.h" // complete for the signals that carry a field
 #include "TFieldDef.h"
 #include "VariantType.h"
 
@@ -31,8 +50,6 @@
 #include <vector>
 
 namespace vcl {
-
-class TField;
 
 enum TDataSetState : int { dsInactive, dsBrowse };
 
@@ -107,6 +124,10 @@ public:
 
     // --- fields ---
 
+    /// The value of `field` (one of this data set's fields) in row `recNo`, moving nothing and
+    /// sending nothing: what a view reads to show a row. Null while closed, outside the rows
+    /// and for a field of another data set.
+    QVariant ValueAt(int recNo, const TField* field) const;
     /// The field objects, one per column that is not hidden, in column order.
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
     /// The i-th field; null when `index` is out of range.
@@ -159,20 +180,30 @@ public:
 
     // --- controls ---
 
-    /// Holds back notifications until the matching EnableControls; calls nest.
+    /// Holds back notifications until the matching EnableControls; calls nest. The first sends
+    /// controlsDisabled.
     void DisableControls();
-    /// Ends one DisableControls; the last one sends the notifications described above. Does
-    /// nothing without a DisableControls in force.
+    /// Ends one DisableControls; the last one announces what changed meanwhile, as described
+    /// above, and sends controlsEnabled. Does nothing without a DisableControls in force.
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
 
 signals:
     /// The data set opened or closed.
     void activeChanged();
-    /// Rows, their order or the fields changed: everything shown is to be read again.
+    /// The fields, or how they are shown, changed; the rows did not.
+    void layoutChanged();
+    /// Rows, their order or their number changed: everything shown is to be read again.
     void dataSetChanged();
+    /// The values of row `recNo` changed; `field` is the field written, or null when several
+    /// may have been (announced by EnableControls).
+    void recordChanged(int recNo, vcl::TField* field);
     /// The cursor moved to another row.
     void currentRecordChanged();
+    /// The first DisableControls: notifications are held back from now on.
+    void controlsDisabled();
+    /// The last EnableControls, after what it announces.
+    void controlsEnabled();
 
 protected:
     explicit TDataSet(QObject* owner);
@@ -193,6 +224,12 @@ protected:
     virtual void InternalApplyFilter(const QString& text) = 0;
     /// Deletes row `recNo` (an existing row); raises EDatabaseError when refused.
     virtual void InternalDelete(int recNo) = 0;
+    /// Writes `value` into column `column` of row `recNo` (an existing row); raises
+    /// EDatabaseError when refused.
+    virtual void InternalSetValue(int recNo, int column, const QVariant& value) = 0;
+    /// The active row is now `recNo` (0 without rows): an implementation with a cursor of its
+    /// own puts it there. Called after every move, change and scope.
+    virtual void InternalSetToRecord(int recNo) = 0;
     /// The first row, counting from 1, whose `columns` match `key` (one value per column); 0
     /// when none does.
     virtual int InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
@@ -210,7 +247,7 @@ protected:
     /// dataSetChanged is sent.
     void RowsChanged(int recNo);
     /// Reads the definitions again and remakes the field objects (an option that decides field
-    /// kinds changed); sends dataSetChanged. Only while open.
+    /// kinds changed); sends layoutChanged. Only while open.
     void RebuildFields();
     /// Raises EDatabaseError with `message`, prefixed by the data set's name when it has one.
     [[noreturn]] void DatabaseError(const QString& message) const;
@@ -231,8 +268,14 @@ private:
 
     /// The value of `column` in the active row, as fields read it.
     QVariant activeValue(int column) const;
-    /// A field's display settings changed: the rows are to be shown again.
-    void fieldDisplayChanged() { notify(&TDataSet::dataSetChanged); }
+    /// A field's display settings changed: the columns are to be shown again.
+    void fieldDisplayChanged() { notify(&TDataSet::layoutChanged); }
+    /// TField::SetValue: writes the cursor's row and sends recordChanged.
+    void writeValue(TField* field, const QVariant& value);
+    /// The active row: the scoped one while a scope is alive, else the cursor's; 0 without.
+    int activeRow() const { return m_scoped ? m_scopeRecNo : CursorRow(); }
+    /// Tells the implementation where the active row is now.
+    void followCursor() { InternalSetToRecord(m_active ? activeRow() : 0); }
 
     void createFields();
     void toFirstRow();
@@ -241,6 +284,7 @@ private:
         const int before = m_cursorListeners > 0 ? CursorRow() : recNo;
         m_recNo = recNo;
         m_bof = m_eof = false;
+        followCursor();
         if (recNo != before)
             notify(&TDataSet::currentRecordChanged);
     }
@@ -269,7 +313,11 @@ private:
         return listedKeys(fieldCount, keyValues);
     }
     std::span<const QVariant> listedKeys(int fieldCount, const QVariant& keyValues);
+    /// Sends `signal` (one without arguments), or notes it while controls are disabled.
     void notify(void (TDataSet::*signal)());
+    void notifyRecord(int recNo, TField* field);
+    /// What the last EnableControls announces.
+    void announceHeld();
 
     bool m_active = false;
     int m_recNo = 0;
@@ -280,7 +328,12 @@ private:
     QString m_filter;
     bool m_filtered = false;
     int m_disableCount = 0;
+    // What happened while controls were disabled.
     bool m_activeWhenDisabled = false;
+    int m_cursorWhenDisabled = 0;
+    bool m_heldLayout = false;
+    bool m_heldDataSet = false;
+    QList<int> m_heldRecords; // rows written, each once
     TFieldDefs m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
     QString m_keyFieldText;       // the last field list Locate was given

@@ -16,16 +16,30 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
     m_dataSet = dataSet;
     if (m_dataSet) {
         connect(m_dataSet, &TDataSet::activeChanged, this, &TDataSource::updateState);
-        connect(m_dataSet, &TDataSet::dataSetChanged, this, &TDataSource::passDataSetChanged);
-        connect(m_dataSet, &TDataSet::currentRecordChanged, this,
-                &TDataSource::passCurrentRecordChanged);
+        follow(&TDataSet::layoutChanged, [this] { passDataChange(&TDataSource::layoutChanged); });
+        follow(&TDataSet::dataSetChanged, [this] { passDataChange(&TDataSource::dataSetChanged); });
+        follow(&TDataSet::currentRecordChanged,
+               [this] { passDataChange(&TDataSource::currentRecordChanged); });
+        follow(&TDataSet::recordChanged, [this](int recNo, TField* field) {
+            OnDataChange(this, field);
+            emit recordChanged(recNo, field);
+        });
+        follow(&TDataSet::controlsDisabled, [this] { emit controlsDisabled(); });
+        follow(&TDataSet::controlsEnabled, [this] { emit controlsEnabled(); });
         // By the time destroyed arrives the pointer is already null; State follows.
         connect(m_dataSet, &QObject::destroyed, this, &TDataSource::updateState);
     }
     const TDataSetState before = m_state;
     updateState();
     if (m_state == before && m_state != dsInactive)
-        passDataSetChanged();
+        passDataChange(&TDataSource::dataSetChanged);
+}
+
+template <typename Signal, typename Pass> void TDataSource::follow(Signal signal, Pass pass) {
+    connect(m_dataSet, signal, this, [this, pass](auto... arguments) {
+        if (m_enabled)
+            pass(arguments...);
+    });
 }
 
 void TDataSource::SetEnabled(bool enabled) {
@@ -48,18 +62,11 @@ void TDataSource::updateState() {
     emit activeChanged();
 }
 
-void TDataSource::passDataSetChanged() {
+void TDataSource::passDataChange(void (TDataSource::*signal)()) {
     if (!m_enabled)
         return;
     OnDataChange(this, nullptr);
-    emit dataSetChanged();
-}
-
-void TDataSource::passCurrentRecordChanged() {
-    if (!m_enabled)
-        return;
-    OnDataChange(this, nullptr);
-    emit currentRecordChanged();
+    emit(this->*signal)();
 }
 
 } // namespace vcl

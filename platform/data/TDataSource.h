@@ -1,9 +1,11 @@
 #pragma once
 // TDataSource: the link between a data set and the controls that show it. While Enabled it
-// passes the data set's notifications on, both as method-reference events for toolkit-style
-// handlers (OnDataChange, OnStateChange) and as Qt signals for item models (dataSetChanged,
-// currentRecordChanged, activeChanged). While the data set's controls are disabled nothing
-// arrives: the data set holds its notifications back until EnableControls.
+// passes the data set's notifications on (their meaning is TDataSet's), as Qt signals of the
+// same names for views and item models, and as method-reference events for toolkit-style
+// handlers: OnStateChange with activeChanged, OnDataChange with layoutChanged, dataSetChanged,
+// recordChanged and currentRecordChanged. While the data set's controls are disabled only
+// controlsDisabled arrives: the data set holds the rest back until EnableControls, which
+// announces what changed meanwhile and then controlsEnabled.
 
 #include "TDataSet.h"
 #include "ui/TEvent.h"
@@ -13,10 +15,9 @@
 
 namespace vcl {
 
-class TField;
-
-/// OnDataChange(Sender, Field): Field is the field whose value changed, or null when the rows
-/// changed or the cursor moved (always null here: fields are never edited).
+/// OnDataChange(Sender, Field): Field is the field whose value was written, or null when the
+/// layout or the rows changed, the cursor moved, or a row's values changed while the controls
+/// were disabled.
 using TDataChangeEvent = TEvent<void(QObject*, TField*)>;
 
 class TDataSource : public QObject {
@@ -50,17 +51,27 @@ public:
     TNotifyEvent OnStateChange;
 
 signals:
-    /// The data set's rows, their order or its fields changed: read everything again.
-    void dataSetChanged();
-    /// The data set's cursor moved to another row.
-    void currentRecordChanged();
     /// State changed (the data set opened or closed, was linked or unlinked, Enabled switched).
     void activeChanged();
+    /// The data set's fields, or how they are shown, changed; its rows did not.
+    void layoutChanged();
+    /// The data set's rows, their order or their number changed, or another open data set was
+    /// linked: read everything again.
+    void dataSetChanged();
+    /// The values of row `recNo` changed (`field`: the field written, or null).
+    void recordChanged(int recNo, vcl::TField* field);
+    /// The data set's cursor moved to another row.
+    void currentRecordChanged();
+    /// The data set's controls were disabled: what changes is announced at their enabling.
+    void controlsDisabled();
+    /// The data set's controls were enabled again, after the announcement of what changed.
+    void controlsEnabled();
 
 private:
     void updateState();
-    void passDataSetChanged();
-    void passCurrentRecordChanged();
+    /// Connects `signal` of the data set to `pass`, which runs only while Enabled.
+    template <typename Signal, typename Pass> void follow(Signal signal, Pass pass);
+    void passDataChange(void (TDataSource::*signal)());
 
     QPointer<TDataSet> m_dataSet;
     bool m_enabled = true;

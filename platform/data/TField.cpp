@@ -98,6 +98,10 @@ QVariant TField::Value() const {
     return value.isNull() ? QVariant() : value;
 }
 
+void TField::SetValue(const QVariant& value) {
+    m_dataSet->writeValue(this, value);
+}
+
 QString TField::AsString() const {
     const QVariant value = Value();
     return value.isNull() ? QString() : TextOf(value);

@@ -1,8 +1,8 @@
 #pragma once
 // Fields: the columns of an open data set as objects. A field reads its column in the data set's
 // active row (the cursor's row, or the row an ActiveRowScope names) and gives the value as a
-// variant, as text, number, date or Boolean, and as display text. Fields are read-only: nothing
-// writes through them. The data set makes them when it opens and destroys them when it closes;
+// variant, as text, number, date or Boolean, and as display text; SetValue writes the cursor's
+// row. The data set makes them when it opens and destroys them when it closes;
 // a field pointer is good until then.
 //
 // The kind of field follows the column's data type (CreateField):
@@ -74,6 +74,11 @@ public:
     /// data set is closed, empty or scoped to a row that does not exist.
     QVariant Value() const;
     bool IsNull() const { return Value().isNull(); }
+    /// Writes `value` into the cursor's row (never a scoped row), converted as the record set
+    /// converts the values it takes, and the data set sends recordChanged. Raises
+    /// EDatabaseError while the data set is closed or empty and when the value is refused (a
+    /// read-only record set, a value the column cannot hold).
+    void SetValue(const QVariant& value);
     /// Text: numbers in plain decimal form (no exponent, no grouping), dates "yyyy-MM-dd",
     /// date-times "yyyy-MM-dd HH:mm:ss", times "HH:mm:ss", Booleans "True"/"False".
     QString AsString() const;

@@ -1,6 +1,8 @@
 #include "IniDocument.h"
 
 #include <QStringDecoder>
+#include <algorithm>
+#include <limits>
 
 namespace vcl {
 
@@ -34,6 +36,31 @@ ParsedLine parseLine(QStringView line) {
     if (key.isEmpty())
         return {};
     return {LineKind::Key, key, text.sliced(equals + 1).trimmed()};
+}
+
+bool isEnclosedInQuotes(QStringView value) {
+    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+           value.back() == value.front();
+}
+
+/// A value as read: the text of the line with one pair of enclosing quotes dropped.
+QString valueAsRead(QStringView written) {
+    return (isEnclosedInQuotes(written) ? written.sliced(1, written.size() - 2) : written)
+        .toString();
+}
+
+/// The text that reads back as `value` (trimmed): quoted once more when reading would drop
+/// its own enclosing quotes.
+QString valueAsWritten(const QString& value) {
+    return isEnclosedInQuotes(value) ? u'"' + value + u'"' : value;
+}
+
+bool isDecimalDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c) {
+    return isDecimalDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 bool sameName(QStringView a, QStringView b) {
@@ -135,7 +162,7 @@ std::optional<QString> IniDocument::value(const QString& section, const QString&
     const qsizetype index = findKey(m_lines, section, key);
     if (index < 0)
         return std::nullopt;
-    return parseLine(m_lines.at(index)).value.toString();
+    return valueAsRead(parseLine(m_lines.at(index)).value);
 }
 
 bool IniDocument::hasSection(const QString& section) const {
@@ -165,11 +192,11 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         return false;
     const QString name = section.trimmed();
     const QString keyName = key.trimmed();
-    const QString text = value.trimmed();
+    const QString text = valueAsWritten(value.trimmed());
 
     if (const qsizetype index = findKey(m_lines, name, keyName); index >= 0) {
         const ParsedLine parsed = parseLine(m_lines.at(index));
-        if (parsed.value == text)
+        if (valueAsRead(parsed.value) == value.trimmed())
             return false;
         QString& line = m_lines[index];
         const bool endsInCarriageReturn = line.endsWith(u'\r');
@@ -238,6 +265,34 @@ bool IniDocument::isStorable(const QString& section, const QString& key, const Q
     return !name.isEmpty() && !name.contains(u']') && !hasLineBreak(name) && !keyName.isEmpty() &&
            !keyName.contains(u'=') && !keyName.startsWith(u'[') && !keyName.startsWith(u';') &&
            !hasLineBreak(keyName) && !hasLineBreak(value);
+}
+
+std::optional<int> iniInteger(QStringView text) {
+    text = text.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        text = text.sliced(1);
+    QStringView hexDigits;
+    if (text.startsWith(u'$'))
+        hexDigits = text.sliced(1);
+    else if (text.startsWith(u"0x", Qt::CaseInsensitive))
+        hexDigits = text.sliced(2);
+    bool ok = false;
+    if (!hexDigits.isNull()) {
+        // Digits only: QStringView::toUInt would take another sign or blanks after the prefix.
+        if (hexDigits.isEmpty() || hexDigits.size() > 8 ||
+            !std::all_of(hexDigits.begin(), hexDigits.end(), isHexDigit))
+            return std::nullopt;
+        const quint32 bits = hexDigits.toUInt(&ok, 16);
+        return int(negative ? 0u - bits : bits);
+    }
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), isDecimalDigit))
+        return std::nullopt;
+    const qlonglong magnitude = text.toLongLong(&ok, 10);
+    const qlonglong value = negative ? -magnitude : magnitude;
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
 }
 
 } // namespace vcl

@@ -5,7 +5,9 @@
 // The text is lines: "[Section]" headers, "key=value" lines, and everything else (";" comments,
 // blank lines, lines without '='), which is ignored when reading and kept when writing.
 // Section and key names compare case-insensitively; a key and its value are trimmed of spaces
-// and otherwise taken as written: no quotes removed, no escapes, no lists. Keys before the first
+// and otherwise taken as written, as the Windows profile functions read them: one pair of
+// double or single quotes around the whole value is dropped, and there are no escapes and no
+// lists. Keys before the first
 // section header and keys with an empty name belong to no section and are never read. A section
 // that appears twice is one section; its first occurrence of a key wins.
 //
@@ -47,7 +49,9 @@ public:
 
     // ---- Changing (each answers whether the text changed) --------------------------------------
 
-    /// Sets `key` of `section` to `value`, all three trimmed of spaces as reading would: rewrites
+    /// Sets `key` of `section` to `value`, all three trimmed of spaces as reading would (a value
+    /// that begins and ends with the same quote is written in double quotes, which reading
+    /// drops, so that it reads back as given): rewrites
     /// the key's line (keeping the key's spelling), or adds the line after the section's last
     /// key, or adds the section at the end. Does nothing and answers false for names or a value
     /// that a line cannot hold (see isStorable).
@@ -72,5 +76,11 @@ private:
     bool m_byteOrderMark = false;
     QString m_writableError;
 };
+
+/// An ini value as a whole number, as the toolkit's ini class reads one: decimal, or
+/// hexadecimal after "$" or "0x" (up to eight digits, taken as the 32 bits of the number, so
+/// that "$FFFFFFFF" is -1 and colours such as "$80000005" read back), each with an optional
+/// sign, spaces around it ignored; nothing for any other text or a decimal beyond 32 bits.
+std::optional<int> iniInteger(QStringView text);
 
 } // namespace vcl

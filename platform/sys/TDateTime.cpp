@@ -37,7 +37,15 @@ QDateTime toQDateTime(TDateTime value) {
     auto ms = static_cast<int>(std::llround(fraction * kMsPerDay));
     if (ms >= static_cast<int>(kMsPerDay))
         ms = static_cast<int>(kMsPerDay) - 1;
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
+    return wallClockDateTime(date, QTime::fromMSecsSinceStartOfDay(ms));
+}
+
+QDateTime wallClockDateTime(const QDate& date, const QTime& time) {
+    QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    // UTC has no daylight-saving changes, so every date and clock time exists in it.
+    return QDateTime(date, time, Qt::UTC);
 }
 
 TDateTime Now() {

@@ -64,11 +64,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key,
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
     const auto text = read().value(section, key);
-    if (!text)
-        return defaultValue;
-    bool isNumber = false;
-    const int number = text->toInt(&isNumber, 10);
-    return isNumber ? number : defaultValue;
+    return text ? iniInteger(*text).value_or(defaultValue) : defaultValue;
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {

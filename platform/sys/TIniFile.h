@@ -1,7 +1,8 @@
 #pragma once
 // TIniFile: a Windows-style ini file read and written by section and key, as the toolkit's ini
 // file class does. The text rules are IniDocument's: "[Section]" and "key=value" lines, names
-// case-insensitive, values trimmed and otherwise taken as written, comments and order kept.
+// case-insensitive, values trimmed, enclosing quotes dropped and otherwise taken as written,
+// comments and order kept.
 //
 // Every call reads the file afresh and every change rewrites it at once, atomically (QSaveFile),
 // so that several objects and programs on one file see each other's changes. A missing file
@@ -34,8 +35,8 @@ public:
 
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
-    /// The value as a decimal whole number (optional sign); a value that is not one, or lies
-    /// outside 32 bits, gives the default.
+    /// The value as a whole number, decimal or hexadecimal after "$" or "0x" (iniInteger); a
+    /// value that is not one, or lies outside 32 bits, gives the default.
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     /// A whole number other than 0 is true, 0 is false; anything else gives the default.
     bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;

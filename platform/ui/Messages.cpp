@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include "ExceptionBarrier.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
@@ -29,7 +31,8 @@ protected:
         const TMessageHandler handler = forTarget->value(message.Msg);
         if (!handler)
             return false;
-        handler(message);
+        // Posted or sent, a failing handler ends here; a sender gets the result set so far.
+        Guarded(watched, [&] { handler(message); });
         return true;
     }
 

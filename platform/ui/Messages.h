@@ -1,7 +1,9 @@
 #pragma once
 // Window messages: numbered notifications with two parameters and a result, posted (delivered
 // later, after the work in hand) or sent (delivered at once) to an object. A target registers
-// one handler per message number; a message without a handler is dropped with result 0.
+// one handler per message number; a message without a handler is dropped with result 0. A
+// handler runs under the exception barrier: what it raises is handled by the application object
+// and does not reach the sender.
 // Backed by a custom QEvent on Qt's event queue and an event filter on each target.
 
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "TAction.h"
 
+#include "ExceptionBarrier.h"
 #include "TActionList.h"
 #include "TComponent.h"
 #include "TImageList.h"
@@ -45,9 +46,10 @@ void TAction::SetImageIndex(int index) {
 }
 
 void TAction::SetShortCut(const QKeySequence& shortCut) {
-    if (shortCut == shortcut())
+    if (shortCut == m_shortCut)
         return;
-    setShortcut(shortCut);
+    m_shortCut = shortCut;
+    emit changed();
 }
 
 void TAction::SetEnabled(bool enabled) {
@@ -97,7 +99,11 @@ void TAction::SetActionList(TActionList* list) {
 bool TAction::Execute() {
     const QPointer<TAction> self(this);
     Update();
-    if (!self || !isEnabled() || !OnExecute)
+    return self && ExecuteUpdated();
+}
+
+bool TAction::ExecuteUpdated() {
+    if (!isEnabled() || !OnExecute)
         return false;
     // A copy, so that a handler may replace itself while it runs.
     const TNotifyEvent handler = OnExecute;
@@ -127,7 +133,7 @@ void TAction::onTriggered() {
         const QSignalBlocker quiet(this);
         setChecked(!isChecked());
     }
-    Execute();
+    Guarded(this, [this] { Execute(); });
 }
 
 void TAction::applyImage() {

@@ -2,7 +2,9 @@
 // TAction: a command with a caption, hint, image, shortcut and state, whose execute and update
 // handlers are method references. Tool buttons (QToolButton::setDefaultAction) and menus show
 // it; clicking them or pressing its shortcut goes through Execute, which updates the action
-// first and does nothing while it is disabled. Backed by QAction.
+// first and does nothing while it is disabled. A click runs Execute under the exception
+// barrier. The shortcut is kept here, not given to Qt: the form resolves it over its action
+// lists (FormShortcuts.h). Backed by QAction.
 //
 // Every setter returns at once when the value does not change; otherwise it stores the value
 // and emits changed() once.
@@ -47,7 +49,8 @@ public:
     /// that image (none while the list has no image list or no such image).
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int index);
-    QKeySequence ShortCut() const { return shortcut(); }
+    /// Empty for none.
+    QKeySequence ShortCut() const { return m_shortCut; }
     void SetShortCut(const QKeySequence& shortCut);
 
     // --- state ---
@@ -74,6 +77,10 @@ public:
     /// Updates the action, then, when it is enabled, raises OnExecute. Answers whether a handler
     /// ran (false when disabled or without OnExecute).
     bool Execute();
+    /// Raises OnExecute when the action is enabled, without updating it first: for a caller
+    /// that has just updated it (the form's key resolution decides by the update whether the
+    /// key is the action's). Answers whether a handler ran.
+    bool ExecuteUpdated();
     /// Lets its list's OnUpdate handle the update, otherwise raises OnUpdate. Answers whether
     /// some handler handled it. Called at every idle step while the list's owner is visible.
     bool Update();
@@ -91,6 +98,7 @@ private:
     void applyImage();
 
     QString m_hint;
+    QKeySequence m_shortCut;
     int m_imageIndex = -1;
     int m_tag = 0;
     QPointer<TActionList> m_actionList;

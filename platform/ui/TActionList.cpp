@@ -1,5 +1,7 @@
 #include "TActionList.h"
 
+#include "ExceptionBarrier.h"
+#include "FormShortcuts.h"
 #include "TAction.h"
 #include "TApplication.h"
 #include "TComponent.h"
@@ -26,8 +28,10 @@ QWidget* ownerWidget(const TActionList* list) {
 TActionList::TActionList(QObject* owner) : QObject(owner) {
     SetOwner(this, owner);
     allLists().append(this);
-    // The application object runs the idle updates; make sure it is there to run them.
+    // The application object runs the idle updates and the resolver the keys; make sure both
+    // are there to run them.
     Application();
+    InstallShortcutResolver();
 }
 
 TActionList::~TActionList() {
@@ -91,21 +95,31 @@ void TActionList::UpdateVisibleLists() {
         if (!list)
             continue;
         const QWidget* owner = ownerWidget(list);
-        if (owner && owner->isVisible())
-            list->UpdateActions();
+        if (!owner || !owner->isVisible())
+            continue;
+        // Each action on its own: one failing update handler must not keep the others of the
+        // window from following the state.
+        const QList<QPointer<TAction>> actions = list->m_actions;
+        for (const QPointer<TAction>& action : actions)
+            if (action)
+                Guarded(action, [&action] { action->Update(); });
     }
+}
+
+QList<TActionList*> TActionList::Lists() {
+    QList<TActionList*> result;
+    for (const QPointer<TActionList>& list : std::as_const(allLists()))
+        if (list)
+            result.append(list.data());
+    return result;
 }
 
 void TActionList::insert(TAction* action) {
     m_actions.append(action);
-    if (QWidget* owner = ownerWidget(this))
-        owner->addAction(action);
 }
 
 void TActionList::remove(TAction* action) {
     m_actions.removeIf([action](const QPointer<TAction>& a) { return !a || a == action; });
-    if (QWidget* owner = ownerWidget(this))
-        owner->removeAction(action);
 }
 
 void TActionList::imagesChanged() {

@@ -1,9 +1,10 @@
 #pragma once
 // TActionList: an ordered list of actions with a shared image list. It frees its actions when
-// it is destroyed; when its owner is a widget, its actions are added to that widget so that
-// their shortcuts work while the widget is visible in the active window. At every idle step
-// (TApplication::Idle) the actions of each list whose owner widget is visible update
-// themselves. Backed by QWidget::addAction and a list of TAction.
+// it is destroyed. At every idle step (TApplication::Idle) the actions of each list whose owner
+// widget is visible update themselves. The shortcuts of its actions are not Qt shortcuts: the
+// form the owner widget sits on resolves keys over its action lists in their order
+// (FormShortcuts.h), so that two frames with the same keys on one form do not cancel each
+// other out. Backed by a list of TAction.
 
 #include "TEvent.h"
 
@@ -49,8 +50,11 @@ public:
     /// Raises the update of every action, in list order.
     void UpdateActions();
     /// The idle step for all lists: updates the actions of every list whose owner is a
-    /// visible widget, in the order the lists were made.
+    /// visible widget, in the order the lists were made, each action under the exception
+    /// barrier.
     static void UpdateVisibleLists();
+    /// Every list that exists, in the order they were made.
+    static QList<TActionList*> Lists();
 
     /// Asked first for every action's update.
     TActionEvent OnUpdate;

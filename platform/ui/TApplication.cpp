@@ -1,18 +1,27 @@
 #include "TApplication.h"
 
+#include "ModalDriver.h"
 #include "TActionList.h"
 #include "TComponent.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QScopedValueRollback>
+#include <QtGlobal>
+#include <stdexcept>
 
 namespace vcl {
 namespace {
 
 TApplication* s_application = nullptr;
+
+QString unknownErrorText() {
+    return QStringLiteral("发生了未知的错误。");
+}
 
 // Runs from the QApplication destructor before it tears down the widget system, so the forms
 // the application object owns are destroyed while they still can be.
@@ -77,6 +86,52 @@ void TApplication::Idle() {
         return;
     const QScopedValueRollback<bool> busy(m_inIdle, true);
     TActionList::UpdateVisibleLists();
+}
+
+QString ExceptionText(std::exception_ptr error) {
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return unknownErrorText();
+    }
+}
+
+void TApplication::HandleException(QObject* sender, std::exception_ptr error) noexcept {
+    if (!error)
+        return;
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            report(sender, e);
+        } catch (...) {
+            report(sender, std::runtime_error(unknownErrorText().toStdString()));
+        }
+    } catch (...) {
+        // The handler or the error box failed in turn; there is no one left to tell but the log.
+        qCritical("error while handling \"%s\": %s", qPrintable(ExceptionText(error)),
+                  qPrintable(ExceptionText(std::current_exception())));
+    }
+}
+
+void TApplication::report(QObject* sender, const std::exception& error) {
+    if (OnException) {
+        const TExceptionEvent handler = OnException;
+        handler(sender, error);
+        return;
+    }
+    ShowException(error);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                    QString::fromUtf8(error.what()), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ExceptionBox"));
+    ShowModal(&box);
 }
 
 } // namespace vcl

@@ -1,5 +1,8 @@
 #include "TForm.h"
 
+#include "ExceptionBarrier.h"
+#include "FormShortcuts.h"
+#include "TActionList.h"
 #include "TAlign.h"
 #include "TComponent.h"
 
@@ -63,8 +66,36 @@ void TForm::DoShow() {
 
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Qt shows the window; a failing show hook must not unwind through it.
     if (!event->spontaneous())
-        DoShow();
+        Guarded(this, [this] { DoShow(); });
+}
+
+QList<TActionList*> TForm::ActionLists() {
+    syncActionLists();
+    QList<TActionList*> result;
+    result.reserve(m_actionLists.size());
+    for (const QPointer<TActionList>& list : std::as_const(m_actionLists))
+        result.append(list.data());
+    return result;
+}
+
+void TForm::MoveActionList(int from, int to) {
+    syncActionLists();
+    const auto count = static_cast<int>(m_actionLists.size());
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return;
+    m_actionLists.move(from, to);
+}
+
+void TForm::syncActionLists() {
+    // Frames come and go (made, placed on the form, moved to another, destroyed); the order of
+    // the lists that stay is kept, newcomers join at the end in the order they were made.
+    m_actionLists.removeIf(
+        [this](const QPointer<TActionList>& list) { return !list || ShortcutRoot(list) != this; });
+    for (TActionList* list : TActionList::Lists())
+        if (ShortcutRoot(list) == this && !m_actionLists.contains(list))
+            m_actionLists.append(list);
 }
 
 TForm* GetParentForm(QWidget* widget) {

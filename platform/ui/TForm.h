@@ -2,11 +2,14 @@
 // TForm: a top-level window with a caption and a modal result, owned apart from any Qt parent
 // (a form owned by the application object has none). Its create hook runs once after
 // construction, its show hook each time it is shown; shown modally, it runs until its
-// ModalResult becomes non-zero. Backed by QWidget and the modal driver.
+// ModalResult becomes non-zero. It resolves the shortcuts of the actions on it over its ordered
+// list of action lists (FormShortcuts.h). Backed by QWidget and the modal driver.
 
 #include "ModalDriver.h"
 #include "TEvent.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -14,6 +17,8 @@
 class QShowEvent;
 
 namespace vcl {
+
+class TActionList;
 
 class TForm : public QWidget {
     Q_OBJECT
@@ -48,6 +53,17 @@ public:
     /// its own constructor.
     void AfterConstruction();
 
+    // --- action lists and their keys ---
+
+    /// The action lists whose shortcuts the form resolves, first one first: those owned by the
+    /// form or by a widget on it (its frames). A list joins at the end when its owner comes onto
+    /// the form and leaves when it goes or is destroyed; MoveActionList changes the order. The
+    /// first visible action with a key, in this order, gets the key.
+    QList<TActionList*> ActionLists();
+    /// Moves the list at `from` to position `to`, the others shifting; indexes out of range
+    /// change nothing.
+    void MoveActionList(int from, int to);
+
     /// Raised by DoCreate.
     TNotifyEvent OnCreate;
     /// Raised by DoShow each time the form is shown.
@@ -66,6 +82,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Brings the ordered list up to date with the lists now on the form.
+    void syncActionLists();
+
+    QList<QPointer<TActionList>> m_actionLists;
     int m_modalResult = mrNone;
     bool m_shownModally = false;
     bool m_created = false;

@@ -4,8 +4,9 @@
 
 namespace vcl {
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+TPanel::TPanel(QWidget* parent) : TWinControl<QFrame>(parent) {
     setFrameShape(QFrame::NoFrame);
+    InitColor(clBtnFace, QPalette::Window);
 }
 
 void TPanel::SetCaption(const QString& caption) {

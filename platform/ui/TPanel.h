@@ -1,6 +1,9 @@
 #pragma once
 // TPanel: a flat container without bevels that shows its caption centred (an empty caption
-// shows nothing). Backed by QFrame without a frame.
+// shows nothing). A panel is a windowed control that takes no focus itself (TabStop off);
+// its controls have their own tab order inside it. Backed by QFrame without a frame.
+
+#include "ui/controls/TWinControl.h"
 
 #include <QFrame>
 #include <QString>
@@ -9,8 +12,11 @@ class QPaintEvent;
 
 namespace vcl {
 
-class TPanel : public QFrame {
+class TPanel : public TWinControl<QFrame> {
     Q_OBJECT
+    VCL_CONTROL_PROPERTIES
+    VCL_COLOR_PROPERTY
+    VCL_WINCONTROL_PROPERTIES
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
     explicit TPanel(QWidget* parent = nullptr);

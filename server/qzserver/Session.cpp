@@ -54,6 +54,10 @@ std::optional<Operator> Session::login(const QString& login, const QString& pass
     return m_operator;
 }
 
+void Session::resume(const Operator& who) {
+    m_operator = who;
+}
+
 void Session::logout() {
     m_operator.reset();
 }

@@ -37,6 +37,9 @@ public:
     /// also take the same time), and the session keeps whoever was logged in before.
     std::optional<Operator> login(const QString& login, const QString& password,
                                   QString* error = nullptr);
+    /// Makes `who` the session's operator without a password: for the application server,
+    /// which has already authenticated them by their session token.
+    void resume(const Operator& who);
     /// Nobody logged in any more.
     void logout();
     bool isLoggedIn() const;

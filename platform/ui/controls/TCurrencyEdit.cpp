@@ -67,7 +67,8 @@ private:
 
 } // namespace
 
-TCurrencyEdit::TCurrencyEdit(QWidget* parent) : QLineEdit(parent) {
+TCurrencyEdit::TCurrencyEdit(QWidget* parent) : TWinControl<QLineEdit>(parent) {
+    InitColor(clWindow, QPalette::Base);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new NumberValidator(this));
     connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::textTyped);
@@ -131,11 +132,11 @@ void TCurrencyEdit::focusInEvent(QFocusEvent* event) {
     // is selected and typing replaces it. A closing context menu finds the text it left.
     if (event->reason() != Qt::PopupFocusReason)
         refreshText();
-    QLineEdit::focusInEvent(event);
+    TWinControl<QLineEdit>::focusInEvent(event);
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
+    TWinControl<QLineEdit>::focusOutEvent(event);
     if (event->reason() != Qt::PopupFocusReason)
         refreshText();
 }

@@ -14,13 +14,17 @@
 // text shows it when the focus leaves. Values set by the program are clamped the same way.
 
 #include "ui/TEvent.h"
+#include "ui/controls/TWinControl.h"
 
 #include <QLineEdit>
 
 namespace vcl {
 
-class TCurrencyEdit : public QLineEdit {
+class TCurrencyEdit : public TWinControl<QLineEdit> {
     Q_OBJECT
+    VCL_CONTROL_PROPERTIES
+    VCL_COLOR_PROPERTY
+    VCL_WINCONTROL_PROPERTIES
     Q_PROPERTY(double Value READ Value WRITE SetValue)
     Q_PROPERTY(QString DisplayFormat READ DisplayFormat WRITE SetDisplayFormat)
     Q_PROPERTY(int DecimalPlaces READ DecimalPlaces WRITE SetDecimalPlaces)

@@ -1,3 +1,4 @@
+#include "LocalTimeZone.h"
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/AdoXml.h"
@@ -215,8 +216,61 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlVariantTest, ::testing::Values(
     VariantCase{"EmptyTextAndBlankNumberAttributes",
         oneColumn(intColumn + QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row n='' t=''/>")),
         {QStringLiteral("n"), QStringLiteral("t")}, {QVariant(), QString()}},
+    VariantCase{"ReferencesToAllowedCharactersAndInComments",
+        QStringLiteral("<!-- &#0; --><?note &#x1;?>") +
+            oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<!-- &#xD800; --><z:row t='&#9;&#xFFFD;&#x10FFFF;&#0065;'/>")),
+        {QStringLiteral("t")}, {QString(QChar(u'\t')) + QChar(0xFFFD) + QString::fromUcs4(U"\U0010FFFF", 1) + QLatin1Char('A')}},
     VariantCase{"NoRows",
         oneColumn(intColumn, QString()), {QStringLiteral("n")}, {QVariant()}}),
+    qztest::ParamName());
+// clang-format on
+
+// A date-time has no zone: one at a clock time that the local clock skips (a daylight-saving
+// gap) reads as a valid value that shows, filters, locates, copies and writes back as written.
+struct ClockGapCase {
+    std::string name;
+    const char* zone;
+    const char* written; // as the attribute has it
+    QDate date;
+    QTime time;
+
+    friend void PrintTo(const ClockGapCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AdoXmlClockGapTest : public ::testing::TestWithParam<ClockGapCase> {};
+
+TEST_P(AdoXmlClockGapTest, ReadsTheDateTimeAsWritten) {
+    const ClockGapCase& c = GetParam();
+    const qztest::LocalTimeZone zone(c.zone);
+    const QString written = QString::fromLatin1(c.written);
+    RecordsetPtr records = read(
+        oneColumn(QStringLiteral("<s:AttributeType name='d'><s:datatype dt:type='dateTime' "
+                                 "rs:dbtype='timestamp'/></s:AttributeType>"),
+                  QStringLiteral("<z:row d='2026-01-01T08:00:00'/><z:row d='%1'/>").arg(written)));
+    ASSERT_TRUE(records);
+    records->MoveLast();
+    const QDateTime value = records->Value(0).toDateTime();
+    ASSERT_TRUE(value.isValid());
+    EXPECT_EQ(value.date(), c.date);
+    EXPECT_EQ(value.time(), c.time);
+    EXPECT_EQ(value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), written);
+
+    EXPECT_TRUE(records->Locate({0}, {records->Value(0)}, false)) << "its own value finds it";
+    EXPECT_EQ(records->AbsolutePosition(), 2);
+    RecordsetPtr copy = Recordset::Create({records->Field(0)});
+    copy->AppendRow({records->Value(0)});
+    copy->MoveFirst();
+    EXPECT_EQ(copy->Value(0).toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")), written)
+        << "a copy of the value holds the same clock time";
+    EXPECT_TRUE(RecordsetToXml(*records).contains(QStringLiteral("d='%1'").arg(written)));
+    records->SetFilter(QStringLiteral("d = #%1#").arg(QString(written).replace(u'T', u' ')));
+    EXPECT_EQ(records->RecordCount(), 1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Zones, AdoXmlClockGapTest, ::testing::Values(
+    ClockGapCase{"SpringGapInBerlin",  "Europe/Berlin", "2026-03-29T02:30:00", QDate(2026, 3, 29), QTime(2, 30)},
+    ClockGapCase{"MidnightGapInCairo", "Africa/Cairo",  "2024-04-26T00:00:00", QDate(2024, 4, 26), QTime(0, 0)}),
     qztest::ParamName());
 // clang-format on
 
@@ -348,6 +402,12 @@ INSTANTIATE_TEST_SUITE_P(Documents, AdoXmlBadDocumentTest, ::testing::Values(
     BadDocumentCase{"InvalidUtf8Bytes",  QString::fromUtf8(QByteArray(savedRecords).replace("华夏", "\xe5\x8e")), "U+FFFD"},
     BadDocumentCase{"ControlCharacter",  oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='a\x01'/>")), "U+0001"},
     BadDocumentCase{"LoneSurrogate",     oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='") + QChar(0xD800) + QStringLiteral("'/>")), "U+D800"},
+    BadDocumentCase{"ReferenceToNul",    oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='a&#0;b'/>")), "'&#0;'"},
+    BadDocumentCase{"ReferenceToControl", oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='&#x1;'/>")), "names U+0001"},
+    BadDocumentCase{"ReferenceToSurrogate", oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='&#xD800;'/>")), "names U+D800"},
+    BadDocumentCase{"ReferenceBeyondUnicode", oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='&#x110000;'/>")), "names no Unicode character"},
+    BadDocumentCase{"ReferenceInTheSchema", oneColumn(QStringLiteral("<s:AttributeType name='t' rs:name='a&#31;'/>"), QString()), "names U+001F"},
+    BadDocumentCase{"ReferenceWithoutSemicolon", oneColumn(QStringLiteral("<s:AttributeType name='t'/>"), QStringLiteral("<z:row t='&#65 x'/>")), "not a well-formed character reference"},
     BadDocumentCase{"RowInsideARow",     oneColumn(intColumn, QStringLiteral("<z:row n='1'><z:row n='2'/></z:row>")), "holds content"},
     BadDocumentCase{"RowOutsideData",    oneColumn(intColumn, QString()).replace(QStringLiteral("</xml>"), QStringLiteral("<z:row n='1'/></xml>")), "not expected in the root"},
     BadDocumentCase{"TextInData",        oneColumn(intColumn, QStringLiteral("loose text")), "Text is not expected in rs:data"},

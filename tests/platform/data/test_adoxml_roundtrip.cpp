@@ -75,9 +75,8 @@ RecordsetPtr everyType() {
     });
 }
 
-const QString awkwardText =
-    QString::fromUtf8("O'Brien & <Sons> \"q\"\ttab\nline\rcr\x01 \xef\xbf\xbd "
-                      "\xf0\x9f\x98\x80 成长");
+const QString awkwardText = QString::fromUtf8("O'Brien & <Sons> \"q\"\ttab\nline\rcr \xef\xbf\xbd "
+                                              "\xf0\x9f\x98\x80 成长");
 
 QVariantList fullRow() {
     return {
@@ -298,11 +297,65 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenValue{"BinaryBytes", adVarBinary, QByteArray("\x00\x0f\xa0\xff", 4), "000fa0ff"},
         WrittenValue{"TextMarkup", adVarWChar, QStringLiteral("a&b<c>d'e\"f"),
                      "a&amp;b&lt;c&gt;d&apos;e\"f"},
-        WrittenValue{"TextControlCharacters", adVarWChar, QStringLiteral("\t\n\x01\x1f"),
-                     "&#x9;&#xa;&#x1;&#x1f;"},
+        WrittenValue{"TextTabAndLineBreaks", adVarWChar, QStringLiteral("\t\n\r"),
+                     "&#x9;&#xa;&#xd;"},
         WrittenValue{"TextReplacementCharacter", adVarWChar, QString(QChar(0xFFFD)), "&#xFFFD;"},
         WrittenValue{"TextSurrogatePair", adVarWChar, QString::fromUtf8("\xf0\x9f\x98\x80 成长"),
                      "\xf0\x9f\x98\x80 成长"}),
     qztest::ParamName());
+
+// A text that no XML document can hold, not even as a character reference, is refused with
+// the row (as written) and the field named; nothing is written.
+struct UnwritableText {
+    std::string name;
+    QString text;
+    const char* reason;
+};
+
+class AdoXmlUnwritableTextTest : public testing::TestWithParam<UnwritableText> {};
+
+TEST_P(AdoXmlUnwritableTextTest, IsRefusedNamingTheFieldAndTheRow) {
+    RecordsetPtr records =
+        Recordset::Create({field("L_ID", adInteger), field("vc_memo", adVarWChar)});
+    records->AppendRow({1, QStringLiteral("fine")});
+    records->AppendRow({2, GetParam().text});
+    records->AppendRow({3, QStringLiteral("fine")});
+    records->AppendRow({4, QStringLiteral("fine")});
+    records->SetSort(QStringLiteral("L_ID DESC")); // the faulty row is the third written
+    try {
+        RecordsetToXml(*records);
+        FAIL() << "written";
+    } catch (const Error& refusal) {
+        EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                  QStringLiteral("Row 3, field 'vc_memo': the text holds the character %1, which "
+                                 "an XML document cannot hold; the record set is not written.")
+                      .arg(QLatin1String(GetParam().reason)));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, AdoXmlUnwritableTextTest, testing::Values(
+    UnwritableText{"Nul",             QStringLiteral("ab") + QChar(0) + QStringLiteral("c"), "U+0000 at character 3"},
+    UnwritableText{"ControlCharacter", QStringLiteral("\x01"),                             "U+0001 at character 1"},
+    UnwritableText{"LastControl",     QStringLiteral("x\x1f"),                             "U+001F at character 2"},
+    UnwritableText{"NonCharacterFFFE", QStringLiteral("x") + QChar(0xFFFE),                 "U+FFFE at character 2"},
+    UnwritableText{"NonCharacterFFFF", QString(QChar(0xFFFF)),                             "U+FFFF at character 1"},
+    UnwritableText{"LoneHighSurrogate", QString(QChar(0xD83D)) + QStringLiteral("x"),      "U+D83D at character 1"},
+    UnwritableText{"LoneLowSurrogate", QStringLiteral("x") + QChar(0xDE00),                "U+DE00 at character 2"}),
+    qztest::ParamName());
+// clang-format on
+
+TEST(AdoXmlUnwritableTextTest, AFieldNameThatXmlCannotHoldIsRefused) {
+    RecordsetPtr records = Recordset::Create({field("memo\x02", adVarWChar)});
+    try {
+        RecordsetToXml(*records);
+        FAIL() << "written";
+    } catch (const Error& refusal) {
+        EXPECT_EQ(QString::fromUtf8(refusal.what()),
+                  QStringLiteral("The name of field 1 holds the character U+0002 at character 5, "
+                                 "which an XML document cannot hold; the record set is not "
+                                 "written."));
+    }
+}
 
 } // namespace

@@ -77,7 +77,7 @@ TEST(FieldKindsSwitch, SwitchingBCDWhileOpenRemakesTheFieldsOnTheSameRow) {
     dataSet.SetRecordset(fundRows());
     dataSet.SetRecNo(2);
     ASSERT_EQ(dataSet.FieldByName("en_je")->DataType(), vcl::ftBCD);
-    QSignalSpy changed(&dataSet, &vcl::TDataSet::dataSetChanged);
+    QSignalSpy changed(&dataSet, &vcl::TDataSet::layoutChanged);
 
     dataSet.SetEnableBCD(false);
     EXPECT_EQ(changed.count(), 1);
@@ -272,7 +272,7 @@ TEST(FieldDisplay, LabelsVisibilityAndFormatsAskTheControlsToRepaint) {
     dataSet.SetRecordset(fundRows());
     vcl::TField* name = dataSet.FieldByName("vc_name");
     auto* amount = qobject_cast<vcl::TNumericField*>(dataSet.FieldByName("en_je"));
-    QSignalSpy changed(&dataSet, &vcl::TDataSet::dataSetChanged);
+    QSignalSpy changed(&dataSet, &vcl::TDataSet::layoutChanged);
 
     EXPECT_EQ(name->DisplayLabel(), "vc_name");
     name->SetDisplayLabel("基金名称");

@@ -1,3 +1,4 @@
+#include "ParamName.h"
 #include "QtPrinters.h"
 #include "test_recordset_fixture.h"
 
@@ -37,6 +38,63 @@ TEST(CloneTest, ReadsTheRowAtTheOriginalsPositionThroughTheSameFilter) {
     copy->SetFilter(records->Filter());
     copy->SetAbsolutePosition(records->AbsolutePosition());
     EXPECT_EQ(copy->Value(QStringLiteral("l_id")), QVariant(3LL));
+}
+
+// A clone starts on the original's order of rows; from then on each has its own cursor,
+// filter and sort, whichever of them changes first.
+TEST(CloneTest, FilterAndSortAfterCloningChangeOnlyTheOneTheyAreGiven) {
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetAbsolutePosition(3);
+    ado::RecordsetPtr clone = records->Clone(ado::adLockReadOnly);
+    EXPECT_EQ(clone->AbsolutePosition(), 1);
+    clone->MoveLast();
+    EXPECT_EQ(records->AbsolutePosition(), 3) << "cursors of their own";
+
+    records->SetSort(QStringLiteral("L_ID DESC"));
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{1, 2, 3, 4, 5, 6, 7}));
+    clone->SetFilter(QStringLiteral("L_ZTBH = 1"));
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{1, 2, 7}));
+    EXPECT_EQ(ids(*records), (std::vector<qlonglong>{7, 6, 5, 4, 3, 2, 1}));
+
+    ado::RecordsetPtr second = clone->Clone();
+    clone->SetSort(QStringLiteral("vc_fundcode DESC"));
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{7, 2, 1}));
+    EXPECT_EQ(ids(*second), (std::vector<qlonglong>{1, 2, 3, 4, 5, 6, 7}))
+        << "a clone has no filter or sort, whatever its original has";
+    second->SetSort(QStringLiteral("L_ID DESC"));
+    second->SetFilter(QStringLiteral("L_ZTBH = 1"));
+    EXPECT_EQ(ids(*second), (std::vector<qlonglong>{7, 2, 1}))
+        << "the same filter and sort as another record set: the same rows";
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{7, 2, 1}));
+}
+
+// Clones made from one original and never changed share one order: a deletion through any of
+// them is seen by all, each cursor on the deleted row moving to the row after it.
+TEST(CloneTest, ClonesSharingAnOrderSeeEachOthersDeletions) {
+    ado::RecordsetPtr records = makeFundRecords();
+    ado::RecordsetPtr first = records->Clone();
+    ado::RecordsetPtr second = records->Clone(ado::adLockReadOnly);
+    ASSERT_TRUE(second->Locate({L_ID}, {4}, false));
+    ASSERT_TRUE(records->Locate({L_ID}, {4}, false));
+    ASSERT_TRUE(first->Locate({L_ID}, {4}, false));
+    first->Delete();
+    EXPECT_EQ(first->Value(L_ID), QVariant(5LL));
+    EXPECT_EQ(second->Value(L_ID), QVariant(5LL));
+    EXPECT_EQ(records->AbsolutePosition(), 4);
+    EXPECT_EQ(records->Value(L_ID), QVariant(5LL));
+
+    records->MoveFirst();
+    records->Delete();
+    EXPECT_EQ(second->AbsolutePosition(), 3) << "a row before it went";
+    EXPECT_EQ(ids(*first), (std::vector<qlonglong>{2, 3, 5, 6, 7}));
+    EXPECT_EQ(ids(*second), (std::vector<qlonglong>{2, 3, 5, 6, 7}));
+
+    ado::RecordsetPtr late = second->Clone();
+    EXPECT_EQ(late->RecordCount(), 5) << "a clone made after deletions";
+    EXPECT_EQ(late->Value(L_ID), QVariant(2LL));
+    records->AppendRow({8});
+    EXPECT_EQ(ids(*late), (std::vector<qlonglong>{2, 3, 5, 6, 7, 8}));
+    EXPECT_EQ(ids(*first), (std::vector<qlonglong>{2, 3, 5, 6, 7, 8}));
 }
 
 TEST(CloneTest, SeesDeletionsMadeThroughAnyOfThem) {
@@ -165,27 +223,53 @@ TEST(CloneTest, DeletingFromTheLastToTheFirstLeavesExactlyTheRowsThatPass) {
 }
 
 // Two record sets over one storage, driven at random, against a plain model of each: positions,
-// moves, bookmarks and deletions through either must agree with the model at every step.
-TEST(CloneTest, RandomDeletionsAndMovesAgreeWithAModel) {
+// moves, bookmarks and deletions through either must agree with the model at every step, whether
+// they show different orders or share one.
+struct RandomCase {
+    std::string name;
+    QString firstFilter, firstSort, secondFilter, secondSort;
+    bool cloneSecondFirst = false; // the second is cloned before the first is given its order
+};
+
+class CloneRandomTest : public testing::TestWithParam<RandomCase> {};
+
+/// The ids 0..299 that `filter` ("" or "id > 40") lets through, in `sort`'s order.
+std::vector<int> modelRows(const QString& filter, const QString& sort) {
+    std::vector<int> rows;
+    for (int i = 0; i < 300; ++i) {
+        if (filter.isEmpty() || i > 40)
+            rows.push_back(i);
+    }
+    if (!sort.isEmpty())
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_P(CloneRandomTest, RandomDeletionsAndMovesAgreeWithAModel) {
+    const RandomCase& row = GetParam();
     ado::FieldInfo id;
     id.name = QStringLiteral("id");
     id.type = ado::adInteger;
     ado::RecordsetPtr first = ado::Recordset::Create({id});
     for (int i = 0; i < 300; ++i)
         first->AppendRow({i});
-    ado::RecordsetPtr second = first->Clone();
-    second->SetSort(QStringLiteral("id DESC"));
-    second->SetFilter(QStringLiteral("id > 40"));
+    ado::RecordsetPtr second;
+    if (row.cloneSecondFirst)
+        second = first->Clone();
+    first->SetSort(row.firstSort);
+    first->SetFilter(row.firstFilter);
+    if (!second)
+        second = first->Clone();
+    second->SetSort(row.secondSort);
+    second->SetFilter(row.secondFilter);
 
     struct Model {
         std::vector<int> rows;
         int position = 1; // 0 = BOF, rows.size() + 1 = EOF
     };
     Model models[2];
-    for (int i = 0; i < 300; ++i)
-        models[0].rows.push_back(i);
-    for (int i = 299; i > 40; --i)
-        models[1].rows.push_back(i);
+    models[0].rows = modelRows(row.firstFilter, row.firstSort);
+    models[1].rows = modelRows(row.secondFilter, row.secondSort);
     ado::Recordset* sets[2] = {first.get(), second.get()};
 
     auto forget = [&](int value) {
@@ -245,5 +329,14 @@ TEST(CloneTest, RandomDeletionsAndMovesAgreeWithAModel) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, CloneRandomTest,
+                         testing::Values(RandomCase{"Different", "", "", "id > 40", "id DESC"},
+                                         RandomCase{"SharedPlain", "", "", "", ""},
+                                         RandomCase{"SharedFilteredAndSorted", "id > 40", "id DESC",
+                                                    "id > 40", "id DESC"},
+                                         RandomCase{"SharedUntilTheOriginalSorts", "", "id DESC",
+                                                    "", "", true}),
+                         qztest::ParamName());
 
 } // namespace

@@ -119,4 +119,63 @@ TEST(CursorTest, ValueByNameIgnoresCaseAndAnswersNullForUnknownFields) {
     EXPECT_EQ(records->Value(D_DJRQ), at(2024, 3, 1));
 }
 
+// Reads by position, as a grid paints: any row, in the record set's order through its filter
+// and past deleted rows, and the cursor stays where it was, at an end included.
+TEST(CursorTest, PositionalReadsLeaveTheCursorWhereItWas) {
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetSort(QStringLiteral("L_ID DESC"));
+    records->SetFilter(QStringLiteral("L_ID <> 5"));
+    ado::RecordsetPtr deleter = records->Clone();
+    ASSERT_TRUE(deleter->Locate({L_ID}, {3}, false));
+    deleter->Delete();
+    records->SetAbsolutePosition(2);
+
+    std::vector<qlonglong> painted;
+    for (int position = 1; position <= records->RecordCount(); ++position)
+        painted.push_back(records->ValueAt(position, L_ID).toLongLong());
+    EXPECT_EQ(painted, (std::vector<qlonglong>{7, 6, 4, 2, 1}));
+    EXPECT_EQ(records->AbsolutePosition(), 2);
+    EXPECT_EQ(records->Value(L_ID), QVariant(6LL));
+
+    EXPECT_EQ(records->ValueAt(3, VC_FUNDNAME), QVariant(QStringLiteral("O'Brien Fund")));
+    EXPECT_EQ(records->BookmarkAt(3), 3) << "L_ID 4 is storage row 3";
+    EXPECT_EQ(records->PositionOf(3), 3);
+    EXPECT_EQ(records->PositionOf(4), 0) << "filtered out";
+    EXPECT_EQ(records->PositionOf(2), 0) << "deleted";
+    for (const int outside : {0, -1, 6})
+        EXPECT_FALSE(records->ValueAt(outside, L_ID).isValid()) << outside;
+    EXPECT_FALSE(records->ValueAt(1, 99).isValid());
+    EXPECT_EQ(records->BookmarkAt(6), -1);
+
+    records->MoveLast();
+    records->MoveNext();
+    EXPECT_EQ(records->ValueAt(1, L_ID), QVariant(7LL));
+    EXPECT_TRUE(records->EOF()) << "still after the last row";
+}
+
+TEST(CursorTest, AValueWrittenIsSeenByEveryRecordSetAndByLookUpsAndFilters) {
+    ado::RecordsetPtr records = makeFundRecords();
+    ado::RecordsetPtr sorted = records->Clone(ado::adLockReadOnly);
+    sorted->SetSort(QStringLiteral("L_ZTBH, L_ID"));
+    ASSERT_TRUE(records->Locate({L_ID}, {2}, false)); // builds the index
+    records->SetValue(L_ID, QStringLiteral("20"));
+    records->SetValue(L_ZTBH, 9);
+    EXPECT_EQ(records->Value(L_ID), QVariant(20LL)) << "converted as appended values are";
+    EXPECT_EQ(sorted->ValueAt(2, L_ID), QVariant(20LL)) << "shown where it was until sorted again";
+    EXPECT_FALSE(records->Locate({L_ID}, {2}, false));
+    EXPECT_TRUE(records->Locate({L_ID}, {20}, false));
+    sorted->SetSort(QStringLiteral("L_ZTBH, L_ID"));
+    EXPECT_EQ(sorted->ValueAt(7, L_ID), QVariant(20LL));
+    records->SetFilter(QStringLiteral("L_ZTBH = 9"));
+    EXPECT_EQ(ids(*records), (std::vector<qlonglong>{20}));
+
+    records->MoveFirst();
+    EXPECT_THROW(records->SetValue(L_ID, QStringLiteral("two")), ado::Error);
+    EXPECT_EQ(records->Value(L_ID), QVariant(20LL)) << "a refused value writes nothing";
+    EXPECT_THROW(records->SetValue(99, 1), ado::Error);
+    EXPECT_THROW(sorted->SetValue(L_ID, 1), ado::Error) << "read-only";
+    records->MoveNext();
+    EXPECT_THROW(records->SetValue(L_ID, 1), ado::Error) << "at EOF";
+}
+
 } // namespace

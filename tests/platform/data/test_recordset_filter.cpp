@@ -47,10 +47,11 @@ INSTANTIATE_TEST_SUITE_P(Filters, FilterTest, ::testing::Values(
     // like.
     FilterCase{"LikeStartsWith",          "vc_fundname like '成长%'", {3}},
     FilterCase{"LikeEndsWith",            "vc_fundname like '%成长'", {5}},
-    FilterCase{"LikeOneCharacter",        "vc_fundcode like '00000_'", {1, 2, 4, 7}},
+    FilterCase{"UnderscoreIsNoWildcard",  "vc_fundcode like '00000_'", {}},
     FilterCase{"LikeStarIgnoringCase",    "vc_fundcode like 'cz*'", {5, 6}},
     FilterCase{"LikeWildcardInTheMiddle", "vc_fundname like 'o%fund'", {4}},
-    FilterCase{"LikeOneCharacterAmidWide", "vc_fundcode like 'CZ_长06'", {6}},
+    FilterCase{"UnderscoreAmidWideIsNoWildcard", "vc_fundcode like 'CZ_长06'", {}},
+    FilterCase{"UnderscoreAmidWildcards", "vc_fundcode like '%0_0%'", {}},
     FilterCase{"LikeEverything",          "vc_fundname like '%'", {1, 2, 3, 4, 5, 6}},
     // Null.
     FilterCase{"EqualsNull",              "vc_fundname = Null", {7}},
@@ -67,9 +68,14 @@ INSTANTIATE_TEST_SUITE_P(Filters, FilterTest, ::testing::Values(
     FilterCase{"QuotedNumber",            "l_xgbz > '1'", {2, 3, 5}},
     FilterCase{"Exponent",                "EN_DWSQJE >= 1e2", {5}},
     FilterCase{"NotEqual",                "state <> 1", {2, 3, 5, 6}},
+    FilterCase{"CurrencySign",            "EN_DWSQJE >= $2.25", {4, 5}},
+    FilterCase{"NegativeCurrency",        "EN_DWSQJE < -$1", {6}},
+    FilterCase{"CurrencySignOnInteger",   "L_ID = $7", {7}},
     // Dates.
     FilterCase{"QuotedDate",              "d_djrq = '2024-03-01'", {1, 6, 7}},
     FilterCase{"HashDateRange",           "d_djrq >= #2024-03-01# and d_djrq < #2024-04-01#", {1, 2, 6, 7}},
+    FilterCase{"HashDateMonthFirst",      "d_djrq >= #3/1/2024# and d_djrq < #04/01/2024#", {1, 2, 6, 7}},
+    FilterCase{"HashDateMonthFirstWithTime", "d_djrq = #2/28/2024 10:30:00#", {5}},
     FilterCase{"TimeOfDayCounts",         "d_djrq > '2024-02-28'", {1, 2, 3, 5, 6, 7}},
     FilterCase{"DateWithTime",            "d_djrq = '2024-02-28 10:30:00'", {5}},
     // and / or.
@@ -129,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Filters, BadFilterTest, ::testing::Values(
     BadFilterCase{"LikeWithoutQuotes",    "vc_fundname like 5", 18, "pattern in quotes"},
     BadFilterCase{"NoSuchDay",            "d_djrq = '2024-02-30'", 10, "no date"},
     BadFilterCase{"NumberForDate",        "d_djrq = 5", 10, "no date"},
+    BadFilterCase{"NoSuchMonthFirstDay",  "d_djrq = #2/30/2024#", 10, "no date"},
+    BadFilterCase{"DayFirstIsNoDate",     "d_djrq = #13/1/2024#", 10, "no date"},
+    BadFilterCase{"TwoDigitYear",         "d_djrq = #3/1/24#", 10, "no date"},
+    BadFilterCase{"CurrencySignAlone",    "EN_DWSQJE = $", 13, "unexpected character '$'"},
+    BadFilterCase{"CurrencySignAfterDigits", "EN_DWSQJE = 5$", 13, "not a number"},
     BadFilterCase{"DateForText",          "vc_fundname = #2024-03-01#", 15, "in quotes"},
     BadFilterCase{"OrderedNull",          "l_xgbz < Null", 10, "= or <>"},
     BadFilterCase{"UnknownCharacter",     "l_xgbz ! 1", 8, "unexpected character '!'"},
@@ -198,17 +209,26 @@ TEST(FilterBehaviour, BooleansAndTimesOfDay) {
     EXPECT_THROW(records->SetFilter(QStringLiteral("at = '25:00'")), ado::Error);
 }
 
-TEST(FilterBehaviour, UnderscoreMatchesACharacterOutsideTheBasicPlane) {
+// '_' is a character like any other in a like pattern: field names and codes hold it.
+TEST(FilterBehaviour, UnderscoreMatchesOnlyItselfInEveryShapeOfPattern) {
     ado::FieldInfo text;
     text.name = QStringLiteral("t");
     ado::RecordsetPtr records = ado::Recordset::Create({text});
-    records->AppendRow({QString::fromUtf8("\xF0\xA0\x80\x80x")}); // U+20000, a surrogate pair
-    records->AppendRow({QStringLiteral("ab")});
-    records->SetFilter(QStringLiteral("t like '_x'"));
-    EXPECT_EQ(records->RecordCount(), 1);
-    EXPECT_EQ(records->Value(0), QVariant(QString::fromUtf8("\xF0\xA0\x80\x80x")));
-    records->SetFilter(QStringLiteral("t like '___'")); // the pair is not two characters
-    EXPECT_EQ(records->RecordCount(), 0);
+    for (const char* value : {"a_b", "A_B", "axb", "a__b", "\xF0\xA0\x80\x80_"})
+        records->AppendRow({QString::fromUtf8(value)});
+    const auto matching = [&](const char* pattern) {
+        records->SetFilter(QStringLiteral("t like '%1'").arg(QString::fromUtf8(pattern)));
+        QStringList texts;
+        for (records->MoveFirst(); !records->EOF(); records->MoveNext())
+            texts << records->Value(0).toString();
+        return texts.join(u' ');
+    };
+    EXPECT_EQ(matching("a_b"), QStringLiteral("a_b A_B"));
+    EXPECT_EQ(matching("a_%"), QStringLiteral("a_b A_B a__b"));
+    EXPECT_EQ(matching("%_"), QString::fromUtf8("\xF0\xA0\x80\x80_"));
+    EXPECT_EQ(matching("%__%"), QStringLiteral("a__b"));
+    EXPECT_EQ(matching("a*_*b"), QStringLiteral("a_b A_B a__b"));
+    EXPECT_EQ(matching("_"), QString());
 }
 
 } // namespace

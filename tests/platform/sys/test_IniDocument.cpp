@@ -40,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(Values, IniDocumentReadTest, ::testing::Values(
     ReadCase{"NamesIgnoreCase",            "[SysInfo]\nAccountDateStep=-1\n", "SYSINFO", "accountdatestep", "-1"},
     ReadCase{"SpacesAroundTrimmed",        "  [ A ]  \n  k  =  v w  \n", "A", "k", "v w"},
     ReadCase{"CommasAreNoList",            "[A]\nk=a,b,c\n", "A", "k", "a,b,c"},
-    ReadCase{"QuotesKept",                 "[A]\nk=\"q\"\n", "A", "k", "\"q\""},
+    ReadCase{"DoubleQuotesDropped",        "[A]\nk=\"q\"\n", "A", "k", "q"},
+    ReadCase{"SingleQuotesDropped",        "[A]\nk='a b'\n", "A", "k", "a b"},
+    ReadCase{"SpacesInsideQuotesKept",     "[A]\nk = \" v \" \n", "A", "k", " v "},
+    ReadCase{"OnePairOfQuotesDropped",     "[A]\nk=\"\"q\"\"\n", "A", "k", "\"q\""},
+    ReadCase{"EmptyQuotes",                "[A]\nk=''\n", "A", "k", ""},
+    ReadCase{"UnmatchedQuotesKept",        "[A]\nk=\"q'\n", "A", "k", "\"q'"},
+    ReadCase{"LoneQuoteKept",              "[A]\nk=\"\n", "A", "k", "\""},
+    ReadCase{"QuotesInsideKept",           "[A]\nk=a \"b\" c\n", "A", "k", "a \"b\" c"},
     ReadCase{"PercentNotDecoded",          "[A]\nk%41=%41\n", "A", "k%41", "%41"},
     ReadCase{"SecondEqualsInValue",        "[A]\nk=x=y\n", "A", "k", "x=y"},
     ReadCase{"EmptyValueIsPresent",        "[A]\nk=\n", "A", "k", ""},
@@ -100,6 +107,12 @@ TEST_P(IniDocumentSetTest, RewritesOnlyTheLineConcerned) {
                                            QString::fromUtf8(c.value));
     EXPECT_EQ(document.toBytes(), QByteArray(c.after));
     EXPECT_EQ(changed, QByteArray(c.before) != QByteArray(c.after));
+    if (changed) {
+        EXPECT_EQ(document.value(QString::fromUtf8(c.section).trimmed(),
+                                 QString::fromUtf8(c.key).trimmed()),
+                  QString::fromUtf8(c.value).trimmed())
+            << "reads back as given";
+    }
 }
 
 // clang-format off
@@ -123,6 +136,10 @@ INSTANTIATE_TEST_SUITE_P(SetValue, IniDocumentSetTest, ::testing::Values(
     ChangeCase{"NamesAndValueTrimmed", "", " A ", " k ", " v ", "[A]\nk=v\n"},
     ChangeCase{"ValueAsWritten", "", "A", "list", "a, b;c \"d\"", "[A]\nlist=a, b;c \"d\"\n"},
     ChangeCase{"SameValueChangesNothing", "[A]\nk = v\n", "A", "K", "v", "[A]\nk = v\n"},
+    ChangeCase{"SameValueInQuotesChangesNothing", "[A]\nk='v'\n", "A", "k", "v", "[A]\nk='v'\n"},
+    ChangeCase{"QuotedValueQuotedOnceMore", "", "A", "k", "\"q\"", "[A]\nk=\"\"q\"\"\n"},
+    ChangeCase{"SingleQuotedValueInDoubleQuotes", "[A]\nk=v\n", "A", "k", "'q'", "[A]\nk=\"'q'\"\n"},
+    ChangeCase{"QuoteAtOneEndAsWritten", "", "A", "k", "\"q", "[A]\nk=\"q\n"},
     ChangeCase{"ValueWithLineBreakRefused", "[A]\nk=v\n", "A", "k", "x\n[B]", "[A]\nk=v\n"},
     ChangeCase{"ValueWithCarriageReturnRefused", "[A]\nk=v\n", "A", "k", "x\r", "[A]\nk=v\n"},
     ChangeCase{"KeyWithEqualsRefused", "", "A", "k=x", "v", ""},

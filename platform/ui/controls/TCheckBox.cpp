@@ -1,0 +1,10 @@
+#include "TCheckBox.h"
+
+namespace vcl {
+
+TCheckBox::TCheckBox(QWidget* parent) : TWinControl<QCheckBox>(parent) {
+    InitColor(clBtnFace, QPalette::Window);
+    connect(this, &QCheckBox::toggled, this, [this] { OnClick(this); });
+}
+
+} // namespace vcl

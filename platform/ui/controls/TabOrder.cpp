@@ -1,0 +1,170 @@
+#include "TabOrder.h"
+
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace vcl {
+
+namespace {
+
+constexpr char kGraphicControl[] = "vcl.GraphicControl";
+
+/// The order written for one parent, kept as a child object so that it dies with the parent.
+/// It also watches the parent, so that a control joining or leaving it gets its place in the
+/// focus chain. Every parent the walk passes gets one.
+class TabList : public QObject {
+public:
+    explicit TabList(QWidget* parent) : QObject(parent) {
+        setObjectName(QStringLiteral("vclTabList"));
+        parent->installEventFilter(this);
+    }
+
+    QList<QPointer<QWidget>> order;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+TabList* tabListOf(const QWidget* parent) {
+    for (QObject* child : parent->children()) {
+        if (auto* list = dynamic_cast<TabList*>(child))
+            return list;
+    }
+    return nullptr;
+}
+
+TabList* ensureTabList(QWidget* parent) {
+    TabList* list = tabListOf(parent);
+    return list ? list : new TabList(parent);
+}
+
+/// The windowed controls of `parent` in tab order: those whose place was written, in that
+/// order, then the others in the order they joined.
+QList<QWidget*> tabControls(const QWidget* parent) {
+    QList<QWidget*> controls;
+    if (const TabList* list = tabListOf(parent)) {
+        for (const QPointer<QWidget>& control : list->order) {
+            if (control && control->parentWidget() == parent && IsWindowedControl(control))
+                controls.append(control);
+        }
+    }
+    for (QObject* child : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && IsWindowedControl(widget) && !controls.contains(widget))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+/// A widget Tab can land on: it takes some focus and does not hand it to another widget.
+bool isFocusTarget(const QWidget* widget) {
+    return widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy();
+}
+
+/// Walks `parent` depth-first and watches each control on the way, so that one joining it
+/// later gets its place.
+void collectFocusTargets(QWidget* parent, QList<QWidget*>& targets) {
+    ensureTabList(parent);
+    for (QWidget* control : tabControls(parent)) {
+        if (isFocusTarget(control))
+            targets.append(control);
+        collectFocusTargets(control, targets);
+    }
+}
+
+constexpr char kChainPending[] = "vclTabChainPending";
+
+/// Rewrites the window's chain on the next turn of the event loop, once however many controls
+/// joined meanwhile; a control that has just joined is not fully made yet.
+void scheduleChainUpdate(QWidget* window) {
+    if (window->property(kChainPending).toBool())
+        return;
+    window->setProperty(kChainPending, true);
+    QTimer::singleShot(0, window, [window] {
+        window->setProperty(kChainPending, QVariant());
+        UpdateTabOrder(window);
+    });
+}
+
+bool TabList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
+        auto* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            scheduleChainUpdate(static_cast<QWidget*>(watched)->window());
+    }
+    return false;
+}
+
+/// The focus policy with the Tab bit set or cleared; a widget that keeps no click focus
+/// without Tab takes no focus at all.
+Qt::FocusPolicy withTabStop(Qt::FocusPolicy policy, bool tabStop) {
+    if (tabStop)
+        return (policy & Qt::TabFocus) ? policy : Qt::StrongFocus;
+    return (policy & Qt::ClickFocus) ? Qt::ClickFocus : Qt::NoFocus;
+}
+
+/// The inner widget that takes the focus for `control`, or `control` itself.
+QWidget* focusTaker(QWidget* control) {
+    QWidget* taker = control;
+    while (taker->focusProxy() && control->isAncestorOf(taker->focusProxy()))
+        taker = taker->focusProxy();
+    return taker;
+}
+
+} // namespace
+
+bool IsWindowedControl(const QObject* object) {
+    if (!object || !object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return !widget->isWindow() && widget->metaObject()->indexOfClassInfo(kGraphicControl) < 0;
+}
+
+int ControlTabOrder(const QWidget* control) {
+    const QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent || !IsWindowedControl(control))
+        return -1;
+    return static_cast<int>(tabControls(parent).indexOf(const_cast<QWidget*>(control)));
+}
+
+void SetControlTabOrder(QWidget* control, int order) {
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    if (!parent || !IsWindowedControl(control))
+        return;
+    QList<QWidget*> controls = tabControls(parent);
+    const qsizetype from = controls.indexOf(control);
+    const qsizetype to = std::clamp<qsizetype>(order, 0, controls.size() - 1);
+    if (from == to)
+        return;
+    controls.move(from, to);
+    TabList* list = ensureTabList(parent);
+    list->order.clear();
+    for (QWidget* widget : controls)
+        list->order.append(widget);
+    UpdateTabOrder(parent);
+}
+
+bool ControlTabStop(const QWidget* control) {
+    return control && (control->focusPolicy() & Qt::TabFocus);
+}
+
+void SetControlTabStop(QWidget* control, bool tabStop) {
+    if (!control || ControlTabStop(control) == tabStop)
+        return;
+    control->setFocusPolicy(withTabStop(control->focusPolicy(), tabStop));
+    if (QWidget* taker = focusTaker(control); taker != control)
+        taker->setFocusPolicy(withTabStop(taker->focusPolicy(), tabStop));
+}
+
+void UpdateTabOrder(QWidget* widget) {
+    if (!widget)
+        return;
+    QList<QWidget*> targets;
+    collectFocusTargets(widget->window(), targets);
+    for (qsizetype i = 1; i < targets.size(); ++i)
+        QWidget::setTabOrder(targets.at(i - 1), targets.at(i));
+}
+
+} // namespace vcl
