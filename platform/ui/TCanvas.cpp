@@ -7,6 +7,22 @@
 #include <QWidget>
 
 namespace vcl {
+namespace {
+
+int horizontalFlag(TAlignment alignment) {
+    switch (alignment) {
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    case taLeftJustify:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
 TCanvas::TCanvas(QPainter* painter, const QWidget* widget)
     : m_painter(painter), m_widget(widget), m_font(widget ? widget->font() : QApplication::font()) {
 }
@@ -24,15 +40,13 @@ void TCanvas::FillRect(const QRect& rect) {
     m_painter->fillRect(rect, colour);
 }
 
-void TCanvas::TextRect(const QRect& rect, const QString& text, Qt::Alignment alignment,
+void TCanvas::TextRect(const QRect& rect, const QString& text, TAlignment alignment,
                        bool wordWrap) {
     if (text.isEmpty() || rect.isEmpty())
         return;
     const QPalette palette = m_widget ? m_widget->palette() : QApplication::palette();
-    // The vertical placement is the canvas's: from the top when wrapping, centred otherwise.
-    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     const int flags =
-        static_cast<int>(horizontal ? horizontal : Qt::AlignLeft) |
+        horizontalFlag(alignment) |
         (wordWrap ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter | Qt::TextSingleLine);
     m_painter->save();
     m_painter->setClipRect(rect, Qt::IntersectClip);

@@ -5,17 +5,19 @@
 // transform); each call leaves the painter's own pen, brush and font as they were. Backed by
 // QPainter and QStyle.
 
-#include "TCanvasFont.h"
 #include "TColor.h"
+#include "TFont.h"
 
 #include <QRect>
 #include <QString>
-#include <Qt>
 
 class QPainter;
 class QWidget;
 
 namespace vcl {
+
+/// Horizontal placement of text.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 /// What a canvas fills with.
 struct TBrush {
@@ -31,16 +33,15 @@ public:
 
     TBrush& Brush() { return m_brush; }
     const TBrush& Brush() const { return m_brush; }
-    TCanvasFont& Font() { return m_font; }
-    const TCanvasFont& Font() const { return m_font; }
+    TFont& Font() { return m_font; }
+    const TFont& Font() const { return m_font; }
 
     /// Fills `rect` with the brush colour.
     void FillRect(const QRect& rect);
-    /// Draws `text` in the font inside `rect`, placed left, right or centred by the horizontal
-    /// part of `alignment` (a column's ToQtAlignment serves), and cut off at the edges of the
-    /// rectangle. With `wordWrap` it breaks into lines at word boundaries (between any two CJK
-    /// characters) from the top; without, it is one line centred vertically.
-    void TextRect(const QRect& rect, const QString& text, Qt::Alignment alignment, bool wordWrap);
+    /// Draws `text` in the font inside `rect`, placed by `alignment`, and cut off at the edges
+    /// of the rectangle. With `wordWrap` it breaks into lines at word boundaries (between any
+    /// two CJK characters) from the top; without, it is one line centred vertically.
+    void TextRect(const QRect& rect, const QString& text, TAlignment alignment, bool wordWrap);
     /// Paints a check box filling `rect` (the caller sizes it; 13 x 13 is the usual box),
     /// ticked or not, enabled or greyed, as the style draws one.
     void DrawCheckBox(const QRect& rect, bool checked, bool enabled);
@@ -54,7 +55,7 @@ private:
     QPainter* m_painter;
     const QWidget* m_widget;
     TBrush m_brush;
-    TCanvasFont m_font;
+    TFont m_font;
 };
 
 } // namespace vcl

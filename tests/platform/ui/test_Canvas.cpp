@@ -26,7 +26,7 @@ QImage paint(const std::function<void(vcl::TCanvas&)>& draw, QSize size = QSize(
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(14);
     font.setStyleStrategy(QFont::NoAntialias);
-    canvas.Font() = vcl::TCanvasFont(font);
+    canvas.Font() = vcl::TFont(font);
     canvas.Font().SetColor(vcl::clBlack);
     draw(canvas);
     return image;
@@ -81,7 +81,7 @@ namespace {
 
 struct PlacementRow {
     const char* name;
-    Qt::Alignment alignment;
+    vcl::TAlignment alignment;
     /// Where the ink must lie in the cell, as a check of the ink box against the cell.
     bool (*placed)(const QRect& inkBox, const QRect& cell);
 };
@@ -104,17 +104,17 @@ TEST_P(TextPlacement, SingleLineTextIsPlacedByTheAlignmentAndCentredVertically) 
 
 INSTANTIATE_TEST_SUITE_P(
     Alignments, TextPlacement,
-    ::testing::Values(PlacementRow{"Left", Qt::AlignLeft,
+    ::testing::Values(PlacementRow{"Left", vcl::taLeftJustify,
                                    [](const QRect& box, const QRect& cell) {
                                        return box.left() - cell.left() <= 3 &&
                                               box.right() < cell.center().x();
                                    }},
-                      PlacementRow{"Right", Qt::AlignRight,
+                      PlacementRow{"Right", vcl::taRightJustify,
                                    [](const QRect& box, const QRect& cell) {
                                        return cell.right() - box.right() <= 3 &&
                                               box.left() > cell.center().x();
                                    }},
-                      PlacementRow{"CentreOfAColumnAlignment", Qt::AlignHCenter | Qt::AlignVCenter,
+                      PlacementRow{"Centre", vcl::taCenter,
                                    [](const QRect& box, const QRect& cell) {
                                        return std::abs(box.center().x() - cell.center().x()) <= 2 &&
                                               box.left() - cell.left() > 20;
@@ -127,7 +127,7 @@ TEST(Canvas, TextTakesTheFontColourAndStyle) {
         return paint([&](vcl::TCanvas& canvas) {
             canvas.Font().SetColor(colour);
             canvas.Font().SetStyle(style);
-            canvas.TextRect(cell, QStringLiteral("Fund 0001"), Qt::AlignLeft, false);
+            canvas.TextRect(cell, QStringLiteral("Fund 0001"), vcl::taLeftJustify, false);
         });
     };
     const QImage red = draw(vcl::clRed, {});
@@ -143,14 +143,14 @@ TEST(Canvas, WordWrapBreaksIntoLinesFromTheTopAndOneLineIsCutAtTheEdge) {
     const QRect cell(10, 0, 90, 60);
     const QString text = QStringLiteral("per unit performance fee records");
     const QImage wrapped =
-        paint([&](vcl::TCanvas& canvas) { canvas.TextRect(cell, text, Qt::AlignLeft, true); });
+        paint([&](vcl::TCanvas& canvas) { canvas.TextRect(cell, text, vcl::taLeftJustify, true); });
     const QRect wrappedInk = ink(wrapped);
     EXPECT_TRUE(cell.contains(wrappedInk));
     EXPECT_GE(wrappedInk.height(), 30); // at least two lines of a 14-pixel font
     EXPECT_LE(wrappedInk.top(), 6);
 
-    const QImage single =
-        paint([&](vcl::TCanvas& canvas) { canvas.TextRect(cell, text, Qt::AlignLeft, false); });
+    const QImage single = paint(
+        [&](vcl::TCanvas& canvas) { canvas.TextRect(cell, text, vcl::taLeftJustify, false); });
     const QRect singleInk = ink(single);
     EXPECT_LE(singleInk.height(), 17);
     EXPECT_TRUE(cell.contains(singleInk)); // cut off at the right edge, not drawn beyond
@@ -182,8 +182,8 @@ TEST(Canvas, CheckBoxShowsItsFourStatesApartWithinItsBox) {
     EXPECT_GT(count(states[0], dark, middle), count(states[2], dark, middle));
 }
 
-TEST(CanvasFont, KeepsHeightSizeColourAndStyle) {
-    vcl::TCanvasFont font;
+TEST(Font, KeepsHeightSizeColourAndStyle) {
+    vcl::TFont font;
     font.SetName(QStringLiteral("Noto Sans CJK SC"));
     font.SetHeight(-13);
     font.SetColor(vcl::clRed);

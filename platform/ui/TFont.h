@@ -1,8 +1,7 @@
 #pragma once
-// TCanvasFont: the text settings a canvas draws with and that cell-parameter handlers change:
-// face name, size, colour and style. A plain value, not bound to a widget as a control's TFont
-// is (the grid paints many cells with one canvas); the colour stays a TColor until text is
-// drawn. Backed by QFont.
+// TFont: the text settings a canvas draws with and that cell-parameter handlers change: face
+// name, size, colour and style. A plain value; the colour stays a TColor until text is drawn.
+// Backed by QFont.
 
 #include "TColor.h"
 
@@ -12,7 +11,6 @@
 
 namespace vcl {
 
-/// Bits of a canvas font's Style (the same values as a control font's TFont::TFontStyle).
 enum TFontStyle : unsigned {
     fsBold = 0x1,
     fsItalic = 0x2,
@@ -22,12 +20,12 @@ enum TFontStyle : unsigned {
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
-class TCanvasFont {
+class TFont {
 public:
     /// The application's default font, in the window text colour, without style.
-    TCanvasFont();
+    TFont();
     /// `font`'s face, size and style, in the window text colour.
-    explicit TCanvasFont(const QFont& font);
+    explicit TFont(const QFont& font);
 
     QString Name() const { return m_font.family(); }
     void SetName(const QString& name) { m_font.setFamily(name); }
@@ -47,7 +45,7 @@ public:
     /// Face, size and style as a QFont (the colour is not part of it).
     QFont ToQFont() const;
 
-    bool operator==(const TCanvasFont& other) const = default;
+    bool operator==(const TFont& other) const = default;
 
 private:
     QFont m_font;

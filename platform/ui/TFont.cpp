@@ -1,13 +1,13 @@
-#include "TCanvasFont.h"
+#include "TFont.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
 
 namespace vcl {
 
-TCanvasFont::TCanvasFont() : TCanvasFont(QGuiApplication::font()) {}
+TFont::TFont() : TFont(QGuiApplication::font()) {}
 
-TCanvasFont::TCanvasFont(const QFont& font) : m_font(font) {
+TFont::TFont(const QFont& font) : m_font(font) {
     if (font.bold())
         m_style |= fsBold;
     if (font.italic())
@@ -18,22 +18,22 @@ TCanvasFont::TCanvasFont(const QFont& font) : m_font(font) {
         m_style |= fsStrikeOut;
 }
 
-void TCanvasFont::SetSize(int points) {
+void TFont::SetSize(int points) {
     if (points > 0)
         m_font.setPointSize(points);
 }
 
-int TCanvasFont::Height() const {
+int TFont::Height() const {
     const int pixels = m_font.pixelSize();
     return pixels > 0 ? -pixels : -1;
 }
 
-void TCanvasFont::SetHeight(int height) {
+void TFont::SetHeight(int height) {
     if (height != 0)
         m_font.setPixelSize(std::abs(height));
 }
 
-QFont TCanvasFont::ToQFont() const {
+QFont TFont::ToQFont() const {
     QFont font = m_font;
     font.setBold(m_style.testFlag(fsBold));
     font.setItalic(m_style.testFlag(fsItalic));
