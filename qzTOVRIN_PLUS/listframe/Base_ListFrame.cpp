@@ -2,6 +2,8 @@
 
 #include "ColumnSpec.h"
 #include "Psadodb.h"
+#include "TVariantList.h"
+#include "data/ActiveRowScope.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
 #include "data/TDataSet.h"
@@ -58,6 +60,10 @@ TBaseListFrame::TBaseListFrame(QObject* owner) : vcl::TFrame(owner) {
 }
 
 TBaseListFrame::~TBaseListFrame() = default;
+
+int TBaseListFrame::SelectionCount() const {
+    return m_selection ? m_selection->Count() : 0;
+}
 
 void TBaseListFrame::createComponents() {
     resize(557, 343);
@@ -301,10 +307,11 @@ void TBaseListFrame::RefreshList(QVariant nodeId) {
 
     if (dsData->DataSet() != dataSet)
         dsData->SetDataSet(dataSet);
-    if (dataSet && dataSet->Active()) {
+    if (dataSet && dataSet->Active())
         chooseKeyPath(*dataSet);
+    PruneSelection();
+    if (dataSet && dataSet->Active())
         positionAfterRefresh(*dataSet, nodeId, fallback);
-    }
 }
 
 void TBaseListFrame::positionAfterRefresh(vcl::TDataSet& dataSet, const QVariant& nodeId,
@@ -325,7 +332,15 @@ void TBaseListFrame::positionAfterRefresh(vcl::TDataSet& dataSet, const QVariant
 
 // --- actions ---
 
-QVariant TBaseListFrame::actionNodeId() const {
+QVariant TBaseListFrame::nodeIdForRuleA() const {
+    if (m_selection && m_selection->Count() > 0)
+        return m_selection->Get(0);
+    return GetCurrentNodeID();
+}
+
+QVariant TBaseListFrame::nodeIdForRuleB() const {
+    if (m_selection)
+        return m_selection->Count() > 0 ? m_selection->Get(0) : QVariant();
     return GetCurrentNodeID();
 }
 
@@ -345,25 +360,25 @@ void TBaseListFrame::acAddExecute(QObject*) {
 }
 
 void TBaseListFrame::acOpenExecute(QObject*) {
-    const QVariant nodeId = actionNodeId();
+    const QVariant nodeId = nodeIdForRuleA();
     if (m_onOpenNode && !nodeId.isNull())
         m_onOpenNode(nodeId);
 }
 
 void TBaseListFrame::acEditExecute(QObject*) {
-    runNodeEvent(OnEditNode, actionNodeId());
+    runNodeEvent(OnEditNode, nodeIdForRuleA());
 }
 void TBaseListFrame::acDelExecute(QObject*) {
-    runNodeEvent(OnDelNode, actionNodeId());
+    runNodeEvent(OnDelNode, nodeIdForRuleB());
 }
 void TBaseListFrame::acUndoExecute(QObject*) {
-    runNodeEvent(OnUndoNode, actionNodeId());
+    runNodeEvent(OnUndoNode, nodeIdForRuleB());
 }
 void TBaseListFrame::acVerifyExecute(QObject*) {
-    runNodeEvent(OnVerifyNode, actionNodeId());
+    runNodeEvent(OnVerifyNode, nodeIdForRuleB());
 }
 void TBaseListFrame::acUnVerifyExecute(QObject*) {
-    runNodeEvent(OnUnVerifyNode, actionNodeId());
+    runNodeEvent(OnUnVerifyNode, nodeIdForRuleB());
 }
 void TBaseListFrame::acRefreshExecute(QObject*) {
     RefreshList();
@@ -379,7 +394,8 @@ void TBaseListFrame::acSelectUpdate(QObject* sender) {
     auto* action = qobject_cast<vcl::TAction*>(sender);
     if (!action)
         return;
-    action->SetEnabled(isOpenWithRows(dsData->DataSet()) && static_cast<bool>(action->OnExecute));
+    action->SetEnabled(isOpenWithRows(dsData->DataSet()) && static_cast<bool>(action->OnExecute) &&
+                       (!m_selection || m_selection->Count() > 0));
 }
 
 void TBaseListFrame::acFindUpdate(QObject* sender) {
@@ -593,6 +609,192 @@ void TBaseListFrame::ColumnMenuItemClick(QObject* sender) {
             return; // the last visible column stays
     }
     columns[item->Tag()]->SetVisible(!item->Checked());
+}
+
+// --- selecting several rows ---
+
+int TBaseListFrame::positionAfter(const QString& fieldName) const {
+    const vcl::TDBGridColumnsEh& columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        if (columns[i]->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    return 0;
+}
+
+void TBaseListFrame::freeColumn(const QString& fieldName) {
+    if (vcl::TColumnEh* column = FindColumn(fieldName, false))
+        DBGridEh1->Columns().Delete(column->Index());
+}
+
+void TBaseListFrame::raiseFrozenCols() {
+    if (DBGridEh1->FrozenCols() >= 0)
+        DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() + 1);
+}
+
+void TBaseListFrame::lowerFrozenCols() {
+    if (DBGridEh1->FrozenCols() > 0)
+        DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() - 1);
+}
+
+void TBaseListFrame::SetMultiSelect(bool multiSelect) {
+    if (multiSelect == MultiSelect())
+        return;
+    m_anchorRecNo = -1;
+    if (multiSelect) {
+        m_selection = std::make_unique<qz::TVariantList>();
+        vcl::TColumnEh* select = FindColumn(QStringLiteral("_Select"), true);
+        ApplyColumnSpec(select, QStringLiteral("Width=30;Title=选择;Checkbox=true;Index=") +
+                                    QString::number(positionAfter(QStringLiteral("_SerialNO"))));
+        select->OnGetCellParams =
+            vcl::TGetColCellParamsEventEh(this, &TBaseListFrame::SelectColumnGetCellParams);
+        DBGridEh1->OnTitleClick = vcl::TDBGridEhClickEvent(this, &TBaseListFrame::GridTitleClick);
+        DBGridEh1->OnMouseDown = vcl::TMouseEvent(this, &TBaseListFrame::GridMouseDown);
+        raiseFrozenCols();
+        if (const QVariant current = GetCurrentNodeID(); !current.isNull())
+            m_selection->Add(current);
+        return;
+    }
+    m_selection.reset();
+    if (DBGridEh1->OnTitleClick.belongsTo(this))
+        DBGridEh1->OnTitleClick.clear();
+    if (DBGridEh1->OnMouseDown.belongsTo(this))
+        DBGridEh1->OnMouseDown.clear();
+    freeColumn(QStringLiteral("_Select"));
+    lowerFrozenCols();
+}
+
+void TBaseListFrame::SetbShowSerialNO(bool show) {
+    if (show == m_showSerialNo)
+        return;
+    m_showSerialNo = show;
+    m_anchorRecNo = -1;
+    if (!show) {
+        freeColumn(QStringLiteral("_SerialNO"));
+        lowerFrozenCols();
+        return;
+    }
+    vcl::TColumnEh* serial = FindColumn(QStringLiteral("_SerialNO"), true);
+    ApplyColumnSpec(serial, QStringLiteral("Width=30;Title=序号;Index=0"));
+    serial->SetMaxWidth(30);
+    serial->SetMinWidth(30);
+    raiseFrozenCols();
+    if (DBGridEh1->Options().testFlag(vcl::dgIndicator))
+        DBGridEh1->SetOptions(DBGridEh1->Options() & ~vcl::TGridOptions(vcl::dgIndicator));
+    serial->SetAlignment(vcl::taCenter);
+    DBGridEh1->ColumnDefValues().Title.TitleButton = false;
+    DBGridEh1->OnTitleBtnClick.clear();
+}
+
+void TBaseListFrame::SelectColumnGetCellParams(vcl::TColumnEh*, bool,
+                                               vcl::TColCellParamsEh& params) {
+    if (m_selection)
+        params.Checked = m_selection->IndexOf(GetCurrentNodeID()) >= 0;
+}
+
+bool TBaseListFrame::canSelect(const QVariant& nodeId) const {
+    bool allowed = true;
+    OnCanSelect(nodeId, allowed);
+    return allowed;
+}
+
+void TBaseListFrame::toggle(const QVariant& nodeId) {
+    if (!canSelect(nodeId))
+        return;
+    if (const int at = m_selection->IndexOf(nodeId); at >= 0)
+        m_selection->Delete(at);
+    else
+        m_selection->Add(nodeId);
+}
+
+void TBaseListFrame::GridMouseDown(QObject*, vcl::TMouseButton button, vcl::TShiftState shift,
+                                   int x, int y) {
+    vcl::TDataSet* dataSet = dsData->DataSet();
+    if (!isOpenWithRows(dataSet) || !m_selection)
+        return;
+    const vcl::TGridCoord cell = DBGridEh1->MouseCoord(x, y);
+    const int offset = DBGridEh1->Options().testFlag(vcl::dgIndicator) ? 1 : 0;
+    if (cell.X < offset || cell.Y <= 0)
+        return;
+    const vcl::TColumnEh* column = DBGridEh1->Columns()[cell.X - offset];
+    if (!column)
+        return;
+    const int recNo = dataSet->RecNo();
+    const bool onSelectColumn = column->FieldName() == u"_Select";
+    const bool ctrlOnly = shift == (vcl::ssCtrl | vcl::ssLeft);
+    if (onSelectColumn || (button == vcl::mbLeft && ctrlOnly)) {
+        if (!onSelectColumn)
+            m_anchorRecNo = recNo;
+        toggle(GetCurrentNodeID());
+    } else if (button == vcl::mbLeft && shift.testFlag(vcl::ssShift)) {
+        if (m_anchorRecNo == -1) {
+            m_anchorRecNo = recNo;
+            return;
+        }
+        selectRange(m_anchorRecNo, recNo);
+    } else if (button != vcl::mbLeft) {
+        m_anchorRecNo = -1;
+        return;
+    } else {
+        m_anchorRecNo = recNo;
+        const QVariant nodeId = GetCurrentNodeID();
+        if (m_multiSelectEx) {
+            toggle(nodeId);
+        } else if (canSelect(nodeId)) {
+            m_selection->Clear();
+            m_selection->Add(nodeId);
+        }
+    }
+    DBGridEh1->viewport()->update();
+}
+
+// Rows are read where they stand in the data set's order, through its scoped active row, so
+// the walk never moves the cursor the user sees.
+void TBaseListFrame::selectRows(vcl::TDataSet& dataSet, int from, int to) {
+    const int last = to < 0 ? dataSet.RecordCount() : std::min(to, dataSet.RecordCount());
+    for (int recNo = std::max(from, 1); recNo <= last; ++recNo) {
+        const vcl::ActiveRowScope row(&dataSet, recNo);
+        const QVariant nodeId = GetCurrentNodeID();
+        if (canSelect(nodeId))
+            m_selection->Add(nodeId);
+    }
+}
+
+void TBaseListFrame::selectRange(int from, int to) {
+    m_selection->Clear();
+    if (vcl::TDataSet* dataSet = dsData->DataSet())
+        selectRows(*dataSet, std::min(from, to), std::max(from, to));
+    DBGridEh1->viewport()->update();
+}
+
+void TBaseListFrame::selectAll() {
+    if (vcl::TDataSet* dataSet = dsData->DataSet(); dataSet && dataSet->Active())
+        selectRows(*dataSet, 1, -1);
+}
+
+void TBaseListFrame::GridTitleClick(vcl::TColumnEh* column) {
+    if (!m_selection || !column || column->FieldName() != u"_Select")
+        return;
+    m_anchorRecNo = -1;
+    if (m_selection->Count() > 0)
+        m_selection->Clear();
+    else
+        selectAll();
+    DBGridEh1->viewport()->update();
+}
+
+void TBaseListFrame::PruneSelection() {
+    if (!m_selection)
+        return;
+    vcl::TDataSet* dataSet = dsData->DataSet();
+    if (!dataSet || !dataSet->Active() || m_lookField.isEmpty()) {
+        m_selection->Clear();
+        return;
+    }
+    for (int i = m_selection->Count() - 1; i >= 0; --i) {
+        const QVariant nodeId = m_selection->Get(i);
+        if (!dataSet->Locate(m_lookField, nodeId, vcl::loCaseInsensitive) || !canSelect(nodeId))
+            m_selection->Delete(i);
+    }
 }
 
 } // namespace listframe

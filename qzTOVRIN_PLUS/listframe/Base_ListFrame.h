@@ -23,6 +23,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace vcl {
 class TColumnEh;
@@ -30,7 +31,13 @@ class TDataSet;
 class TDataSource;
 } // namespace vcl
 
+namespace qz {
+class TVariantList;
+}
+
 namespace listframe {
+
+class TBaseListFrame;
 
 /// OnRefresh(ADataSet): enters with the data set shown (may be null), leaves the one to show.
 using TRefreshEvent = vcl::TEvent<void(vcl::TDataSet*&)>;
@@ -40,6 +47,10 @@ using TAddNodeEvent = vcl::TEvent<bool(QVariant&)>;
 /// OnEditNode and the other node events: the ID of the row concerned. Answers true when the
 /// list is to be read again and positioned on that ID.
 using TEditNodeEvent = vcl::TEvent<bool(const QVariant&)>;
+/// OnCanSelect(NodeID, CanSelect): CanSelect enters true; false keeps the row unselected.
+using TCanSelectEvent = vcl::TEvent<void(const QVariant&, bool&)>;
+/// MultiSelectAction(Sender, ASelects, act): the owner's batch query; the frame only keeps it.
+using TMultiSelectAction = vcl::TEvent<void(TBaseListFrame*, QVariant&, const QString&)>;
 
 class TBaseListFrame : public vcl::TFrame {
     Q_OBJECT
@@ -48,6 +59,9 @@ class TBaseListFrame : public vcl::TFrame {
     Q_PROPERTY(bool FindEnabled READ FindEnabled WRITE SetFindEnabled)
     Q_PROPERTY(bool ColVisibility READ ColVisibility WRITE SetColVisibility)
     Q_PROPERTY(QString LookField READ LookField WRITE SetLookField)
+    Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
+    Q_PROPERTY(bool MultiSelectEx READ MultiSelectEx WRITE SetMultiSelectEx)
+    Q_PROPERTY(bool bShowSerialNO READ bShowSerialNO WRITE SetbShowSerialNO)
 public:
     explicit TBaseListFrame(QObject* owner = nullptr);
     ~TBaseListFrame() override;
@@ -109,6 +123,26 @@ public:
     TEditNodeEvent OnUndoNode;
     TEditNodeEvent OnUnVerifyNode;
 
+    // --- selecting several rows ---
+
+    /// Whether several rows may be selected: a "_Select" check-box column, clicks that pick
+    /// rows, and the selected node IDs kept across refreshes.
+    bool MultiSelect() const { return m_selection != nullptr; }
+    virtual void SetMultiSelect(bool multiSelect);
+    /// Under multi-selection, a plain click toggles the row instead of selecting only it.
+    bool MultiSelectEx() const { return m_multiSelectEx; }
+    void SetMultiSelectEx(bool toggles) { m_multiSelectEx = toggles; }
+    /// A serial-number column "序号" at the far left.
+    bool bShowSerialNO() const { return m_showSerialNo; }
+    void SetbShowSerialNO(bool show);
+    /// The selected node IDs in the order picked; null while MultiSelect is off.
+    qz::TVariantList* Selection() const { return m_selection.get(); }
+    /// The number of selected rows; 0 while MultiSelect is off.
+    int SelectionCount() const;
+
+    TCanSelectEvent OnCanSelect;
+    TMultiSelectAction MultiSelectAction;
+
     // --- the list ---
 
     /// Reads the data set again through OnRefresh and positions on `nodeId` (Null: stay on the
@@ -147,6 +181,11 @@ public:
     void GridTitleBtnClick(QObject* sender, int column, vcl::TColumnEh* gridColumn);
     void GridPopupMenuPopup(QObject* sender);
     void ColumnMenuItemClick(QObject* sender);
+    void SelectColumnGetCellParams(vcl::TColumnEh* sender, bool editMode,
+                                   vcl::TColCellParamsEh& params);
+    void GridMouseDown(QObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x,
+                       int y);
+    void GridTitleClick(vcl::TColumnEh* column);
 
     /// Raised, the frame takes the focus and its action list goes to the front of its form's.
     void SetZOrder(bool topMost) override;
@@ -169,8 +208,24 @@ private:
     QVariant keyValuesFromRecordset(vcl::TDataSet& dataSet) const;
     void chooseKeyPath(vcl::TDataSet& dataSet);
     void positionAfterRefresh(vcl::TDataSet& dataSet, const QVariant& nodeId, int fallback);
-    /// The node ID an action concerns: the current row's (one row at a time).
-    QVariant actionNodeId() const;
+    /// The node ID for open and edit: the first selected, else the current row's.
+    QVariant nodeIdForRuleA() const;
+    /// The node ID for delete, review and withdrawal: the first selected (none when nothing is
+    /// selected) under multi-selection, else the current row's.
+    QVariant nodeIdForRuleB() const;
+    bool canSelect(const QVariant& nodeId) const;
+    void toggle(const QVariant& nodeId);
+    void selectRange(int from, int to);
+    void selectAll();
+    /// Walks rows [from, to] of the data set (to -1: to the end) in its order without moving
+    /// its cursor, adding each allowed node ID to the selection.
+    void selectRows(vcl::TDataSet& dataSet, int from, int to);
+    void PruneSelection();
+    /// The position after the left-edge frame columns: after "_SerialNO", or 0.
+    int positionAfter(const QString& fieldName) const;
+    void freeColumn(const QString& fieldName);
+    void raiseFrozenCols();
+    void lowerFrozenCols();
     void runNodeEvent(const TEditNodeEvent& event, const QVariant& nodeId);
     static void triggerItem(vcl::TMenuItem* item, vcl::TAction* fallback);
 
@@ -182,6 +237,10 @@ private:
     TEditNodeEvent m_onOpenNode;
     vcl::TNotifyEvent m_savedOnPopup;
     bool m_keyViaRecordset = false;
+    std::unique_ptr<qz::TVariantList> m_selection;
+    int m_anchorRecNo = -1;
+    bool m_multiSelectEx = false;
+    bool m_showSerialNo = false;
 };
 
 /// The menu item at the end of `path` ("显示|状态": captions separated by "|", matched ignoring

@@ -4,6 +4,8 @@
 
 #include "Psadodb.h"
 #include "QtPrinters.h"
+#include "TVariantList.h"
+#include "data/ActiveRowScope.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
 #include "listframe/Base_ListFrame.h"
@@ -325,6 +327,138 @@ TEST_F(ListFrame, TheColumnMenuHidesColumnsButNeverTheLastVisibleOne) {
     frame.SetColVisibility(true);
     menu->OnPopup(menu);
     EXPECT_TRUE(show->Visible());
+}
+
+// ---- selecting several rows ----
+
+class Selecting : public ListFrame {
+protected:
+    Selecting() {
+        frame.SetLookField(QStringLiteral("L_ID"));
+        addColumns();
+        frame.RefreshList();
+    }
+
+    /// The selected IDs in the order picked ("3,4,5").
+    QString selected() const {
+        QStringList out;
+        for (int i = 0; i < frame.SelectionCount(); ++i)
+            out << frame.Selection()->Get(i).toString();
+        return out.join(u',');
+    }
+    void click(int row, Qt::KeyboardModifiers modifiers = {}, int col = 2) {
+        QTest::mouseClick(grid().viewport(), Qt::LeftButton, modifiers, cellCentre(row, col));
+    }
+    int columnOf(const char* field) {
+        return frame.FindColumn(QString::fromLatin1(field), false)->Index();
+    }
+};
+
+TEST_F(Selecting, SwitchingOnSelectsTheCurrentRowAndDeleteActsOnIt) {
+    dataSet.SetRecNo(4);
+    frame.SetMultiSelect(true);
+    EXPECT_EQ(selected(), QStringLiteral("4"));
+    EXPECT_EQ(columnOf("_Select"), 0);
+    EXPECT_EQ(grid().FrozenCols(), 1);
+    QVariant deleted;
+    frame.OnDelNode = listframe::TEditNodeEvent(&frame, [&](const QVariant& id) {
+        deleted = id;
+        return false;
+    });
+    dataSet.SetRecNo(8);
+    frame.acDel->Execute();
+    EXPECT_EQ(deleted, QVariant(4)) << "the first selected, wherever the cursor is";
+}
+
+TEST_F(Selecting, PlainCtrlAndShiftClicksPickRowsAsUsersExpect) {
+    frame.SetMultiSelect(true);
+    click(1);
+    EXPECT_EQ(selected(), QStringLiteral("2")) << "a plain click selects only its row";
+    click(3, Qt::ControlModifier);
+    click(5, Qt::ControlModifier);
+    EXPECT_EQ(selected(), QStringLiteral("2,4,6"));
+    click(5, Qt::ControlModifier);
+    EXPECT_EQ(selected(), QStringLiteral("2,4"));
+    click(2);
+    click(6, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("3,4,5,6,7"));
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("1,2,3")) << "the anchor stays on row 3";
+}
+
+TEST_F(Selecting, AShiftClickWithoutAnchorOnlySetsTheAnchor) {
+    frame.SetMultiSelect(true);
+    click(4, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("1"));
+    click(6, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("5,6,7"));
+}
+
+TEST_F(Selecting, WithMultiSelectExAPlainClickToggles) {
+    frame.SetMultiSelect(true);
+    frame.SetMultiSelectEx(true);
+    click(3);
+    EXPECT_EQ(selected(), QStringLiteral("1,4"));
+    click(3);
+    EXPECT_EQ(selected(), QStringLiteral("1"));
+}
+
+TEST_F(Selecting, TheSelectTitleClearsThenSelectsEveryAllowedRow) {
+    frame.OnCanSelect = listframe::TCanSelectEvent(
+        &frame, [](const QVariant& id, bool& can) { can = id.toInt() % 2 == 1; });
+    frame.SetMultiSelect(true);
+    QHeaderView* titles = grid().horizontalHeader();
+    const QPoint selectTitle(titles->sectionViewportPosition(0) + 10, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, selectTitle);
+    EXPECT_EQ(selected(), QString());
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, selectTitle);
+    EXPECT_EQ(selected(), QStringLiteral("1,3,5,7,9"));
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(selected(), QStringLiteral("1,3,5,7,9")) << "a refused row is never toggled in";
+    click(0, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), QStringLiteral("1"));
+}
+
+TEST_F(Selecting, TheCheckBoxShowsTheSelection) {
+    frame.SetMultiSelect(true);
+    click(3, Qt::ControlModifier);
+    QStringList checked;
+    vcl::TColumnEh* select = frame.FindColumn(QStringLiteral("_Select"), false);
+    for (int recNo : {1, 2, 4}) {
+        const vcl::ActiveRowScope row(&dataSet, recNo);
+        vcl::TColCellParamsEh params;
+        select->GetColCellParams(false, params);
+        checked << QString::number(params.Checked);
+    }
+    EXPECT_EQ(checked.join(u','), QStringLiteral("1,0,1"));
+}
+
+TEST_F(Selecting, ARefreshDropsTheIdsThatAreGone) {
+    frame.SetMultiSelect(true);
+    click(2, Qt::ControlModifier);
+    click(4, Qt::ControlModifier);
+    EXPECT_EQ(selected(), QStringLiteral("1,3,5"));
+    deleteRow(3);
+    frame.RefreshList();
+    EXPECT_EQ(selected(), QStringLiteral("1,5"));
+}
+
+TEST_F(Selecting, SerialNumbersThenSelectionThenTheyStayFrozenAtTheLeft) {
+    frame.SetbShowSerialNO(true);
+    frame.SetMultiSelect(true);
+    EXPECT_EQ(columnOf("_SerialNO"), 0);
+    EXPECT_EQ(columnOf("_Select"), 1);
+    EXPECT_EQ(grid().FrozenCols(), 2);
+    EXPECT_FALSE(grid().Options().testFlag(vcl::dgIndicator));
+    vcl::TColumnEh* serial = frame.FindColumn(QStringLiteral("_SerialNO"), false);
+    EXPECT_EQ(serial->Title().Caption(), QStringLiteral("序号"));
+    serial->SetWidth(80);
+    EXPECT_EQ(serial->Width(), 30);
+    frame.SetMultiSelect(false);
+    frame.SetbShowSerialNO(false);
+    EXPECT_EQ(grid().FrozenCols(), 0);
+    EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
+    EXPECT_EQ(frame.Selection(), nullptr);
 }
 
 } // namespace
