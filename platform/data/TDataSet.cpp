@@ -161,7 +161,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
         InternalLocate(columns, keyList(static_cast<int>(columns.size()), keyValues), options);
     if (found < 1)
         return false;
-    moveTo(found);
+    moveTo(found, true);
     return true;
 }
 

@@ -231,7 +231,8 @@ protected:
     /// own puts it there. Called after every move, change and scope.
     virtual void InternalSetToRecord(int recNo) = 0;
     /// The first row, counting from 1, whose `columns` match `key` (one value per column); 0
-    /// when none does.
+    /// when none does. An implementation with a cursor of its own leaves it on the row found,
+    /// and where it was when none is.
     virtual int InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
                                TLocateOptions options) = 0;
     virtual TBookmark InternalBookmark(int recNo) const = 0;
@@ -279,12 +280,16 @@ private:
 
     void createFields();
     void toFirstRow();
-    void moveTo(int recNo) {
+    /// Moves the cursor to `recNo`; `followed` says that the implementation's own cursor is
+    /// there already (a look-up left it on the row it found), which spares a search loop the
+    /// call.
+    void moveTo(int recNo, bool followed = false) {
         // With nobody connected, whether the cursor really moved is not worth finding out.
         const int before = m_cursorListeners > 0 ? CursorRow() : recNo;
         m_recNo = recNo;
         m_bof = m_eof = false;
-        followCursor();
+        if (!followed || m_scoped)
+            followCursor();
         if (recNo != before)
             notify(&TDataSet::currentRecordChanged);
     }
