@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace dataset_test;
 using vcl::TADODataSet;
@@ -56,7 +57,11 @@ public:
             else if (word.startsWith("record:"))
                 expectedFields << m_recordFields.takeFirst();
         }
-        EXPECT_EQ(m_dataChangeFields, expectedFields) << "OnDataChange agrees with the signals";
+        // Compared as vectors: QList's own comparison hands memcmp a null pointer for two empty
+        // lists, which the undefined-behaviour sanitizer stops at.
+        EXPECT_EQ(std::vector<vcl::TField*>(m_dataChangeFields.begin(), m_dataChangeFields.end()),
+                  std::vector<vcl::TField*>(expectedFields.begin(), expectedFields.end()))
+            << "OnDataChange agrees with the signals";
         const QString heard = m_heard.join(u' ');
         m_heard.clear();
         m_recordFields.clear();
