@@ -35,6 +35,10 @@ struct FollowCase {
     int recNo;
 };
 
+void PrintTo(const FollowCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 /// An act that leaves `watched` alone.
 FollowAct on(std::function<void(TADODataSet&)> act) {
     return [act](TADODataSet& d, ado::RecordsetPtr&) {
