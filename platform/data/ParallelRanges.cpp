@@ -1,6 +1,7 @@
 #include "data/ParallelRanges.h"
 
 #include <QThreadPool>
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -9,11 +10,22 @@
 
 namespace ado::detail {
 
+namespace {
+
+// The ranges mostly wait on memory (a parsed document far larger than the caches), so helpers
+// pay off up to several; the pool never runs more threads than its own maximum, the machine's
+// core count, and only idle ones are taken. On a machine shared with other work, or to read
+// with the calling thread alone, QZ_XML_READ_THREADS sets fewer.
+int maximumHelpers() {
+    constexpr int defaultThreads = 8;
+    bool set = false;
+    const int threads = qEnvironmentVariableIntValue("QZ_XML_READ_THREADS", &set);
+    return std::clamp(set && threads > 0 ? threads : defaultThreads, 1, defaultThreads) - 1;
+}
+
+} // namespace
+
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
-    // The ranges mostly wait on memory (a parsed document far larger than the caches), so
-    // helpers pay off up to several; the pool never runs more threads than its own maximum,
-    // the machine's core count, and only idle ones are taken.
-    constexpr int maximumHelpers = 7;
     std::vector<std::exception_ptr> faults(static_cast<size_t>(std::max(ranges, 0)));
     std::atomic<int> nextRange{0};
     auto takeRanges = [&] {
@@ -31,11 +43,11 @@ void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
 
     std::counting_semaphore<> finished(0);
     int helpers = 0;
-    while (helpers < std::min(maximumHelpers, ranges - 1) &&
-           QThreadPool::globalInstance()->tryStart([&] {
-               takeRanges();
-               finished.release();
-           }))
+    const int wanted = std::min(maximumHelpers(), ranges - 1);
+    while (helpers < wanted && QThreadPool::globalInstance()->tryStart([&] {
+        takeRanges();
+        finished.release();
+    }))
         ++helpers;
     takeRanges();
     for (int helper = 0; helper < helpers; ++helper)

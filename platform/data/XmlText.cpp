@@ -77,40 +77,58 @@ bool isInUnparsedText(QStringView text, qsizetype at) {
     return false;
 }
 
+// What a character reference at text[at] ("&#...;") holds: where its digits end, the value
+// they name (held at 0x110000 once past U+10FFFF) and whether a ';' closes it. References are
+// ASCII, so text and UTF-8 bytes are read alike.
+struct ReferenceScan {
+    bool isReference = false;
+    bool wellFormed = false;
+    qsizetype end = 0;
+    char32_t value = 0;
+};
+
+template <typename Char>
+ReferenceScan scanReference(const Char* text, qsizetype size, qsizetype at) {
+    ReferenceScan scan;
+    if (at + 1 >= size || text[at + 1] != '#')
+        return scan;
+    scan.isReference = true;
+    qsizetype i = at + 2;
+    const bool hex = i < size && text[i] == 'x';
+    if (hex)
+        ++i;
+    const qsizetype digitsStart = i;
+    for (; i < size; ++i) {
+        const auto c = static_cast<char32_t>(text[i]);
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = int(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = int(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = int(c - 'A' + 10);
+        if (digit < 0)
+            break;
+        scan.value = std::min<char32_t>(scan.value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+    }
+    scan.end = i;
+    scan.wellFormed = i > digitsStart && i < size && text[i] == ';';
+    return scan;
+}
+
 // Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
 // a character that XML does not allow: the parser would decode it all the same, a NUL cutting
 // the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
 void checkReference(const char16_t* text, qsizetype size, qsizetype at) {
-    if (at + 1 >= size || text[at + 1] != u'#')
-        return;
-    qsizetype i = at + 2;
-    const bool hex = i < size && text[i] == u'x';
-    if (hex)
-        ++i;
-    const qsizetype digitsStart = i;
-    char32_t value = 0;
-    for (; i < size; ++i) {
-        const char16_t c = text[i];
-        int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        if (digit < 0)
-            break;
-        value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
-    }
-    const bool wellFormed = i > digitsStart && i < size && text[i] == u';';
-    if (wellFormed && isXmlCharacter(value))
+    const ReferenceScan scan = scanReference(text, size, at);
+    if (!scan.isReference || (scan.wellFormed && isXmlCharacter(scan.value)))
         return;
     const QStringView whole(text, size);
     if (isInUnparsedText(whole, at))
         return;
     const QString written =
-        whole.sliced(at, std::min<qsizetype>(i + 1, size) - at).left(16).toString();
-    if (!wellFormed)
+        whole.sliced(at, std::min<qsizetype>(scan.end + 1, size) - at).left(16).toString();
+    if (!scan.wellFormed)
         throw Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
                                    "well-formed character reference.")
                         .arg(written)
@@ -120,11 +138,11 @@ void checkReference(const char16_t* text, qsizetype size, qsizetype at) {
                                "allow.")
                     .arg(written)
                     .arg(at + 1)
-                    .arg(value > 0x10FFFF ? QStringLiteral("no Unicode character")
-                                          : QStringLiteral("U+%1").arg(
-                                                QString::number(uint(value), 16)
-                                                    .toUpper()
-                                                    .rightJustified(4, QLatin1Char('0')))));
+                    .arg(scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                               : QStringLiteral("U+%1").arg(
+                                                     QString::number(uint(scan.value), 16)
+                                                         .toUpper()
+                                                         .rightJustified(4, QLatin1Char('0')))));
 }
 
 // The UTF-8 length of text[start, end), character by character; refuses the first character
@@ -220,7 +238,143 @@ std::vector<qsizetype> rangeBounds(const char16_t* text, qsizetype size) {
     return bounds;
 }
 
+// ---- UTF-8 bytes ----
+
+// Bytes per range of the check of UTF-8 bytes, as for characters.
+constexpr size_t bytesPerRange = size_t(1) << 20;
+
+[[noreturn]] void refuseBytes(size_t at) {
+    throw Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
+}
+
+[[noreturn]] void refuseCodePoint(char32_t c, size_t at) {
+    if (c == 0xFFFD)
+        throw Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that were "
+                                   "not valid UTF-8 when it was decoded before.")
+                        .arg(qulonglong(at)));
+    throw Error(
+        QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
+            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(qulonglong(at)));
+}
+
+// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows and no '&'
+// (nearly every block of a list); false when one may not be or a character reference may
+// begin there, for checkedSequence to look at.
+bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(c, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    const __m128i whitespace = _mm_or_si128(
+        _mm_cmpeq_epi8(c, _mm_set1_epi8(0x9)),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
+    const __m128i ampersand = _mm_cmpeq_epi8(c, _mm_set1_epi8('&'));
+    // The sign bit marks bytes from 0x80 on.
+    return _mm_movemask_epi8(_mm_or_si128(
+               _mm_or_si128(_mm_andnot_si128(whitespace, control), ampersand), c)) == 0;
+#else
+    (void)bytes;
+    (void)at;
+    return false;
+#endif
+}
+
+// Refuses the character reference at bytes[at] as checkReference does for a text. A sound
+// reference is read in place; one to refuse (rare) is looked at again in the decoded text up
+// to it, which knows comments and CDATA sections and words the refusal.
+void checkByteReference(const unsigned char* bytes, size_t size, size_t at) {
+    const ReferenceScan scan = scanReference(bytes, qsizetype(size), qsizetype(at));
+    if (!scan.isReference || (scan.wellFormed && isXmlCharacter(scan.value)))
+        return;
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    const QString before = QString::fromUtf8(chars, qsizetype(at));
+    const QString upToIt =
+        QString::fromUtf8(chars, std::min<qsizetype>(scan.end + 1, qsizetype(size)));
+    checkReference(reinterpret_cast<const char16_t*>(upToIt.utf16()), upToIt.size(), before.size());
+}
+
+// The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
+// or its character is one XML does not allow, or U+FFFD.
+size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80) {
+        if (lead == '&')
+            checkByteReference(bytes, size, at);
+        if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
+            return 1;
+        refuseCodePoint(lead, at);
+    }
+    size_t length = 0;
+    char32_t c = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        refuseBytes(at);
+    }
+    if (length > size - at)
+        refuseBytes(at);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            refuseBytes(at);
+        c = c << 6 | (next & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        refuseBytes(at);
+    if (c >= 0xFFFD && c <= 0xFFFF)
+        refuseCodePoint(c, at);
+    return length;
+}
+
+// Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
+void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+    size_t at = start;
+    while (at < end) {
+        if (end - at >= 16 && plainAsciiBlock(bytes, at))
+            at += 16;
+        else
+            at += checkedSequence(bytes, size, at);
+    }
+}
+
+// Where the ranges of the bytes begin, and their size at the end. A range begins at a byte
+// that begins a sequence (a bound moves past at most three continuation bytes: a fourth is a
+// fault that the range before it sees).
+std::vector<size_t> byteRangeBounds(const unsigned char* bytes, size_t size) {
+    std::vector<size_t> bounds{0};
+    for (size_t bound = bytesPerRange; bound < size; bound += bytesPerRange) {
+        for (int step = 0; step < 3 && bound < size && (bytes[bound] & 0xC0) == 0x80; ++step)
+            ++bound;
+        if (bound < size)
+            bounds.push_back(bound);
+    }
+    bounds.push_back(size);
+    return bounds;
+}
+
 } // namespace
+
+void checkUtf8(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::vector<size_t> bounds = byteRangeBounds(bytes, utf8.size());
+    forEachRange(int(bounds.size()) - 1, [&]() -> RangeWork {
+        return [&](int range) {
+            checkByteRange(bytes, utf8.size(), bounds[size_t(range)], bounds[size_t(range) + 1]);
+        };
+    });
+}
 
 QByteArray checkedUtf8(const QString& xml) {
     const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());

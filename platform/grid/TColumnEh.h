@@ -12,6 +12,7 @@
 // its collection once, which tells the grid whether the layout (which columns, where, how
 // wide) or only the drawing changed.
 
+#include "ui/TCanvas.h" // TAlignment
 #include "ui/TStrings.h"
 
 #include <QString>
@@ -22,7 +23,6 @@ namespace vcl {
 class TDBGridColumnsEh;
 class TField;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
 
 /// The Qt alignment that draws `alignment`, vertically centred.

@@ -140,6 +140,7 @@ public:
     bool listen(QString* error);
     bool run() { return m_http->listen_after_bind(); }
     void stop() { m_http->stop(); }
+    bool isServing() const { return m_http->is_running(); }
     int port() const { return m_port; }
 
 private:
@@ -429,6 +430,10 @@ int AppServer::port() const {
 
 bool AppServer::run() {
     return m_impl->run();
+}
+
+bool AppServer::isServing() const {
+    return m_impl->isServing();
 }
 
 void AppServer::stop() {

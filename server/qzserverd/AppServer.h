@@ -38,6 +38,8 @@ public:
     int port() const;
     /// Serves requests until stop(); answers false when listening failed.
     bool run();
+    /// Whether run() has started serving (a stop() before then does not reach it).
+    bool isServing() const;
     /// Makes run() return; safe from any thread and from a signal-watching thread.
     void stop();
 

@@ -1,0 +1,64 @@
+// The server's settings file: it holds the database's credentials, so it is refused unless it
+// is the running user's own and closed to everyone else; its values are checked.
+
+#include "ServerSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsFile : public testing::Test {
+protected:
+    QString write(const QByteArray& text, QFile::Permissions permissions) {
+        const QString path = m_folder.filePath(QStringLiteral("qzserverd.ini"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        file.setPermissions(permissions);
+        return path;
+    }
+    QTemporaryDir m_folder;
+};
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
+    const QString path = write("[Database]\nUrl=store.sqlite\n[Listen]\nPort=9443\n"
+                               "[Sessions]\nIdleMinutes=5\n",
+                               kOwnerOnly);
+    QString error;
+    const auto settings = qzserverd::ReadServerSettings(path, &error);
+    ASSERT_TRUE(settings) << error.toStdString();
+    EXPECT_EQ(settings->databaseUrl, m_folder.filePath(QStringLiteral("store.sqlite")));
+    EXPECT_EQ(settings->port, 9443);
+    EXPECT_EQ(settings->sessions.idleSeconds, 300);
+    EXPECT_EQ(settings->certificateFile, m_folder.filePath(QStringLiteral("server.crt")));
+    EXPECT_FALSE(settings->plain);
+}
+
+TEST_F(SettingsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
+    for (const QFile::Permissions open :
+         {kOwnerOnly | QFile::ReadGroup, kOwnerOnly | QFile::ReadOther,
+          kOwnerOnly | QFile::WriteOther}) {
+        const QString path = write("[Database]\nUrl=postgresql://qz:secret@db/qz\n", open);
+        QString error;
+        EXPECT_FALSE(qzserverd::ReadServerSettings(path, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("可被其他用户读写"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("secret")));
+    }
+}
+
+TEST_F(SettingsFile, NamesTheValueOutOfRange) {
+    QString error;
+    EXPECT_FALSE(qzserverd::ReadServerSettings(
+        write("[Database]\nUrl=x.db\n[Server]\nWorkers=0\n", kOwnerOnly), &error));
+    EXPECT_EQ(error, QStringLiteral("设置 [Server] Workers=0 无效：应为 1 到 1024 之间的整数"));
+    EXPECT_FALSE(qzserverd::ReadServerSettings(write("[Listen]\nPort=1\n", kOwnerOnly), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("缺少 [Database] Url"))) << error.toStdString();
+    EXPECT_FALSE(qzserverd::ReadServerSettings(m_folder.filePath("missing.ini"), &error));
+}
+
+} // namespace
