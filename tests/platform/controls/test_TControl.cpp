@@ -5,6 +5,7 @@
 #include "ui/TPanel.h"
 #include "ui/controls/TBevel.h"
 #include "ui/controls/TBitBtn.h"
+#include "ui/controls/TButton.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCurrencyEdit.h"
 #include "ui/controls/TDateTimePicker.h"
@@ -48,6 +49,7 @@ const ControlClass kControls[] = {
     {"TLabel",          make<vcl::TLabel>,               false, false, true,  false, QPalette::Window},
     {"TBevel",          make<vcl::TBevel>,               false, false, false, false, QPalette::Window},
     {"TImage",          make<vcl::TImage>,               false, false, false, false, QPalette::Window},
+    {"TButton",         make<vcl::TButton>,              false, false, false, true,  QPalette::Button},
     {"TBitBtn",         make<vcl::TBitBtn>,              false, false, false, true,  QPalette::Button},
     {"TGroupBox",       make<vcl::TGroupBox>,            false, false, true,  true,  QPalette::Window},
     {"TPanel",          make<vcl::TPanel>,               false, false, true,  true,  QPalette::Window},
