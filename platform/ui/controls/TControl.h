@@ -82,10 +82,13 @@ public:
 
 protected:
     /// For constructors: the colour the control starts with, which its style already shows,
-    /// and the palette role Color paints.
-    void InitColor(TColor color, QPalette::ColorRole role) {
+    /// and the palette role Color paints, with a second one for controls whose style paints
+    /// their face with another role in some states (a combo box without an edit field).
+    void InitColor(TColor color, QPalette::ColorRole role,
+                   QPalette::ColorRole alsoRole = QPalette::NoRole) {
         m_color = color;
         m_colorRole = role;
+        m_alsoColorRole = alsoRole;
     }
     /// Whether Color fills the background of a window-role control; a transparent label
     /// leaves it to its parent.
@@ -101,6 +104,8 @@ private:
             drawn = QGuiApplication::palette().color(m_colorRole);
         QPalette palette = this->palette();
         palette.setColor(m_colorRole, drawn);
+        if (m_alsoColorRole != QPalette::NoRole)
+            palette.setColor(m_alsoColorRole, drawn);
         this->setPalette(palette);
         if (m_colorRole == QPalette::Window)
             this->setAutoFillBackground(m_fillsBackground);
@@ -108,6 +113,7 @@ private:
 
     TColor m_color = clBtnFace;
     QPalette::ColorRole m_colorRole = QPalette::Window;
+    QPalette::ColorRole m_alsoColorRole = QPalette::NoRole;
     bool m_fillsBackground = true;
     QString m_hint;
     TControlFont* m_font = new TControlFont(this);

@@ -33,7 +33,7 @@ TCustomComboBox::TCustomComboBox(QWidget* parent) : TCustomComboBox(parent, csDr
 
 TCustomComboBox::TCustomComboBox(QWidget* parent, TComboBoxStyle style)
     : TWinControl<QComboBox>(parent), m_items(new TStrings(this)) {
-    InitColor(clWindow, QPalette::Base);
+    InitColor(clWindow, QPalette::Base, QPalette::Button);
     setMaxVisibleItems(8);
     SetStyle(style);
     connect(m_items, &TStrings::changed, this, &TCustomComboBox::syncItems);
