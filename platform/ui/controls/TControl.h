@@ -1,8 +1,8 @@
 #pragma once
 // TControl: what every control publishes by name, whatever Qt widget draws it: Left, Top,
-// Width and Height (in its parent), Visible and Enabled (its own flags, not its parent's),
-// Hint, Color and Font. A control class derives from TControl<the Qt widget> and lists these
-// as its Q_PROPERTYs; TWinControl adds what controls that take the focus publish.
+// Width and Height (in its parent), Anchors, Visible and Enabled (its own flags, not its
+// parent's), Hint, Color and Font. A control class derives from TControl<the Qt widget> and
+// lists these as its Q_PROPERTYs; TWinControl adds what controls that take the focus publish.
 //
 // VCL_CONTROL_PROPERTIES lists the Q_PROPERTYs every control declares, VCL_COLOR_PROPERTY the
 // colour of those that publish one (bevels, images and buttons do not).
@@ -13,6 +13,7 @@
 // hint of the form "short|long" shows the short part.
 
 #include "ui/TColor.h"
+#include "ui/controls/TAnchors.h"
 #include "ui/controls/TControlFont.h"
 
 #include <QGuiApplication>
@@ -26,6 +27,7 @@
     Q_PROPERTY(int Top READ Top WRITE SetTop)                                                      \
     Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                \
     Q_PROPERTY(int Height READ Height WRITE SetHeight)                                             \
+    Q_PROPERTY(int Anchors READ Anchors WRITE SetAnchors)                                          \
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                         \
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                         \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
@@ -49,6 +51,9 @@ public:
     void SetWidth(int width) { this->resize(width, this->height()); }
     int Height() const { return this->height(); }
     void SetHeight(int height) { this->resize(this->width(), height); }
+    /// The parent's edges the control keeps its distance to; see TAnchors.h.
+    int Anchors() const { return ControlAnchors(this); }
+    void SetAnchors(int anchors) { SetControlAnchors(this, anchors); }
 
     // --- State ---
 
