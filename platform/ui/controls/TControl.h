@@ -1,6 +1,6 @@
 #pragma once
 // TControl: what every control publishes by name, whatever Qt widget draws it: Left, Top,
-// Width and Height (in its parent), Anchors, Visible and Enabled (its own flags, not its
+// Width and Height (in its parent), Anchors, Align, Visible and Enabled (its own flags, not its
 // parent's), Hint, Color and Font. A control class derives from TControl<the Qt widget> and
 // lists these as its Q_PROPERTYs; TWinControl adds what controls that take the focus publish.
 //
@@ -12,6 +12,7 @@
 // back as itself (clWindow, not its red, green and blue). Hint is shown as the tool tip; a
 // hint of the form "short|long" shows the short part.
 
+#include "ui/TAlign.h"
 #include "ui/TColor.h"
 #include "ui/controls/TAnchors.h"
 #include "ui/controls/TControlFont.h"
@@ -28,6 +29,7 @@
     Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                \
     Q_PROPERTY(int Height READ Height WRITE SetHeight)                                             \
     Q_PROPERTY(int Anchors READ Anchors WRITE SetAnchors)                                          \
+    Q_PROPERTY(int Align READ Align WRITE SetAlign)                                                \
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                         \
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                         \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
@@ -54,6 +56,12 @@ public:
     /// The parent's edges the control keeps its distance to; see TAnchors.h.
     int Anchors() const { return ControlAnchors(this); }
     void SetAnchors(int anchors) { SetControlAnchors(this, anchors); }
+    /// The side of the parent the control is docked to (a TAlign); see TAlign.h.
+    int Align() const { return vcl::Align(this); }
+    void SetAlign(int align) {
+        if (align >= alNone && align <= alClient)
+            vcl::SetAlign(this, static_cast<TAlign>(align));
+    }
 
     // --- State ---
 

@@ -2,6 +2,7 @@
 // does it: one table row per control class.
 
 #include "ui/Properties.h"
+#include "ui/TAlign.h"
 #include "ui/TPanel.h"
 #include "ui/controls/TBevel.h"
 #include "ui/controls/TBitBtn.h"
@@ -182,6 +183,16 @@ TEST_P(TypedReadOnlyControls, ReadOnlyRefusesTypingUntilCleared) {
     ASSERT_TRUE(SetPropValue(control, QStringLiteral("ReadOnly"), false));
     QTest::keyClicks(control, QStringLiteral("12"));
     EXPECT_NE(GetPropValue(control, QString::fromLatin1(textProperty)), before);
+}
+
+TEST(ControlAlign, AlignByNameDocksTheControl) {
+    QWidget form;
+    form.resize(429, 322);
+    auto* foot = new vcl::TPanel(&form);
+    foot->resize(10, 41);
+    ASSERT_TRUE(vcl::SetPropValue(foot, QStringLiteral("Align"), vcl::alBottom));
+    EXPECT_EQ(foot->geometry(), QRect(0, 281, 429, 41));
+    EXPECT_EQ(vcl::GetPropValue(foot, QStringLiteral("Align")), QVariant(vcl::alBottom));
 }
 
 std::string rowName(const ::testing::TestParamInfo<ControlClass>& row) {
