@@ -65,7 +65,7 @@ void TCustomComboBox::SetText(const QString& text) {
 
 void TCustomComboBox::SetStyle(int style) {
     const bool editable = style != csDropDownList;
-    if (editable == isEditable() && (editable || !lineEdit()))
+    if (editable == isEditable())
         return;
     UpdateGuard guard(*this);
     setEditable(editable);
