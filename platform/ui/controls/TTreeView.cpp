@@ -107,9 +107,10 @@ void TTreeNodes::Delete(TTreeNode* node) {
     if (!node)
         return;
     const QScopedValueRollback updating(m_tree->m_updating, m_tree->m_updating + 1);
+    // The nodes are let go while their items still tell which children they have.
     QTreeWidgetItem* item = node->m_item;
-    delete item;
     forget(item);
+    delete item;
 }
 
 void TTreeNodes::Clear() {
@@ -153,8 +154,9 @@ TTreeView::TTreeView(QWidget* parent) : TWinControl<QTreeWidget>(parent) {
 }
 
 TTreeView::~TTreeView() {
-    // The items go with the widget; no handler hears of it.
+    // The items go before the nodes and before Qt's own teardown, and no handler hears of it.
     m_updating = 1;
+    m_nodes.Clear();
 }
 
 void TTreeView::SetReadOnly(bool readOnly) {
