@@ -1,6 +1,7 @@
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/AdoXml.h"
+#include "test_recordset_fixture.h"
 
 #include <QDateTime>
 #include <bit>
@@ -87,12 +88,12 @@ QVariantList fullRow() {
         255,
         65535,
         qlonglong(std::numeric_limits<quint32>::max()),
-        std::numeric_limits<qlonglong>::max(),
+        std::numeric_limits<qulonglong>::max(),
         0.25,
         0.1,
-        1234.5678,
+        recordset_test::exact("-922337203685477.5808"),
         0.000000123,
-        -1e300,
+        recordset_test::exact("-1234567890.123456789"),
         true,
         QDateTime(QDate(1, 1, 1), QTime(0, 0)),
         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
@@ -273,8 +274,19 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenValue{"RealZero", adDouble, 0.0, "0"},
         WrittenValue{"RealNegativeZero", adDouble, -0.0, "-0"},
         WrittenValue{"RealShortestDigits", adDouble, 0.1, "0.1"},
-        WrittenValue{"RealNegativeFraction", adNumeric, -1234.5678, "-1234.5678"},
-        WrittenValue{"RealLargeScale", adNumeric, 0.000000123, "1.23e-07"},
+        WrittenValue{"UnsignedBigIntLargest", adUnsignedBigInt,
+                     std::numeric_limits<qulonglong>::max(), "18446744073709551615"},
+        WrittenValue{"NumericNegativeFraction", adNumeric, -1234.5678, "-1234.5678"},
+        WrittenValue{"NumericSmallFromDouble", adNumeric, 0.000000123, "0.000000123"},
+        WrittenValue{"Numeric19DigitsAsHeld", adNumeric,
+                     recordset_test::exact("1234567890.123456789"), "1234567890.123456789"},
+        WrittenValue{"NumericTrailingZerosKept", adNumeric, recordset_test::exact("19.500000000"),
+                     "19.500000000"},
+        WrittenValue{"CurrencySmallest", adCurrency, recordset_test::exact("-922337203685477.5808"),
+                     "-922337203685477.5808"},
+        WrittenValue{"DecimalOf38Digits", adDecimal,
+                     recordset_test::exact("-0.12345678901234567890123456789012345678"),
+                     "-0.12345678901234567890123456789012345678"},
         WrittenValue{"RealHugeNegative", adDouble, -1e300, "-1e+300"},
         WrittenValue{"RealLargestFinite", adDouble, std::numeric_limits<double>::max(),
                      "1.7976931348623157e+308"},
