@@ -240,7 +240,8 @@ void TCustomADODataSet::InternalSetValue(int recNo, int column, const QVariant& 
 }
 
 void TCustomADODataSet::InternalSetToRecord(int recNo) {
-    if (m_recordset && recNo >= 1 && recNo <= m_recordset->RecordCount())
+    // A scope may name a row beyond the last: the record set then stands at its end.
+    if (m_recordset && recNo >= 1)
         position(recNo);
 }
 

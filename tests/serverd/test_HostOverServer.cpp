@@ -109,7 +109,7 @@ TEST_F(ServerProcess, QzhostCallPrintsWhatTheServiceAnswersInProcess) {
 
 TEST_F(ServerProcess, QzhostCallGivesTheRefusalAndTheSignInFailureTheirStatus) {
     const Outcome refused = qzhostCall(QStringLiteral("QZTOVRIN_PLUS_VERIFY"),
-                                       servertest::keyParams(3), QStringLiteral("maker"));
+                                       servertest::reviewParams(3), QStringLiteral("maker"));
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("没有账套 1 的复核权限")))
         << refused.err.toStdString();
@@ -178,13 +178,12 @@ TEST_P(HostOverServer, TheLoginDialogSignsInAndTheHostServicesCallTheServer) {
     EXPECT_FALSE(remoteBooks.isEmpty());
 
     QString data;
-    EXPECT_EQ(services.businessMethod(QStringLiteral("QZTOVRIN_PLUS_VERIFY"),
-                                      servertest::keyParams(2), data, error),
+    const QString review = servertest::reviewParams(2, servertest::pendingStamp(local, 2));
+    EXPECT_EQ(services.businessMethod(QStringLiteral("QZTOVRIN_PLUS_VERIFY"), review, data, error),
               0)
         << error.toStdString();
     EXPECT_EQ(server->store()
-                  .call(QStringLiteral("checker"), QStringLiteral("QZTOVRIN_PLUS_VERIFY"),
-                        servertest::keyParams(2))
+                  .call(QStringLiteral("checker"), QStringLiteral("QZTOVRIN_PLUS_VERIFY"), review)
                   .error,
               QStringLiteral("记录 2 没有等待复核的改动"))
         << "the review went through the server";

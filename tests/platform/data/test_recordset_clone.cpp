@@ -231,6 +231,10 @@ struct RandomCase {
     bool cloneSecondFirst = false; // the second is cloned before the first is given its order
 };
 
+void PrintTo(const RandomCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CloneRandomTest : public testing::TestWithParam<RandomCase> {};
 
 /// The ids 0..299 that `filter` ("" or "id > 40") lets through, in `sort`'s order.
