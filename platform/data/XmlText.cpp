@@ -6,8 +6,9 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <algorithm>
-#include <numeric>
+#include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,52 +30,62 @@ bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-[[noreturn]] void refuseCharacter(char16_t c, qsizetype index) {
-    if (c == 0xFFFD)
-        throw Error(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
-                                   "UTF-8 when it was read.")
-                        .arg(index + 1));
-    throw Error(
-        QStringLiteral("The text holds the character U+%1 at character %2, which XML does not "
-                       "allow.")
-            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
-            .arg(index + 1));
+QString codePointName(char32_t c) {
+    return QStringLiteral("U+%1").arg(
+        QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
+
+Error characterRefusal(char16_t c, qsizetype index) {
+    if (c == 0xFFFD)
+        return Error(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
+                                    "UTF-8 when it was read.")
+                         .arg(index + 1));
+    return Error(QStringLiteral("The text holds the character %1 at character %2, which XML "
+                                "does not allow.")
+                     .arg(codePointName(c))
+                     .arg(index + 1));
+}
+
+// What the check of one range found: the first fault of a character as it stands, if any, and
+// whether a character reference before it names no character XML allows (or is not
+// well-formed). Whether such a reference is one depends on what precedes it in the whole text
+// (inside a comment it is plain text), which the range cannot know: references are judged once
+// every range is done, in text order.
+struct RangeCheck {
+    qsizetype length = 0; // the UTF-8 bytes of the range (text only)
+    bool doubtfulReference = false;
+    qsizetype faultAt = -1;
+    std::exception_ptr fault;
+
+    void refuse(qsizetype at, const Error& refusal) {
+        faultAt = at;
+        fault = std::make_exception_ptr(refusal);
+    }
+};
 
 bool isXmlCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool startsWith(QStringView text, qsizetype at, QLatin1String prefix) {
-    return text.sliced(at).startsWith(prefix);
+template <typename Char>
+bool startsWith(const Char* text, qsizetype size, qsizetype at, std::string_view prefix) {
+    if (size - at < qsizetype(prefix.size()))
+        return false;
+    for (size_t k = 0; k < prefix.size(); ++k) {
+        if (text[at + qsizetype(k)] != Char(prefix[k]))
+            return false;
+    }
+    return true;
 }
 
-// Whether `at` lies inside a comment, a CDATA section or a processing instruction, where "&#"
-// is plain text and no reference. Only asked about a reference that would be refused, so the
-// walk from the start costs nothing in a sound document.
-bool isInUnparsedText(QStringView text, qsizetype at) {
-    struct Section {
-        QLatin1String open, close;
-    };
-    static constexpr Section sections[] = {{QLatin1String("<!--"), QLatin1String("-->")},
-                                           {QLatin1String("<![CDATA["), QLatin1String("]]>")},
-                                           {QLatin1String("<?"), QLatin1String("?>")}};
-    qsizetype i = 0;
-    while ((i = text.indexOf(u'<', i)) >= 0 && i < at) {
-        qsizetype next = i + 1;
-        for (const Section& section : sections) {
-            if (!startsWith(text, i, section.open))
-                continue;
-            const qsizetype close = text.indexOf(section.close, i + section.open.size());
-            if (close < 0 || close + section.close.size() > at)
-                return true;
-            next = close + section.close.size();
-            break;
-        }
-        i = next;
+template <typename Char>
+qsizetype find(const Char* text, qsizetype size, qsizetype from, std::string_view what) {
+    for (qsizetype at = from; at < size; ++at) {
+        if (text[at] == Char(what[0]) && startsWith(text, size, at, what))
+            return at;
     }
-    return false;
+    return -1;
 }
 
 // What a character reference at text[at] ("&#...;") holds: where its digits end, the value
@@ -116,46 +127,123 @@ ReferenceScan scanReference(const Char* text, qsizetype size, qsizetype at) {
     return scan;
 }
 
-// Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
-// a character that XML does not allow: the parser would decode it all the same, a NUL cutting
-// the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
-void checkReference(const char16_t* text, qsizetype size, qsizetype at) {
+// Whether the "&#" at text[at] begins a reference the parser would decode wrongly or not at
+// all: one that is not well-formed, or names a character XML does not allow (a NUL would cut
+// the value short, a surrogate or a number past U+10FFFF make bytes that are no UTF-8).
+template <typename Char> bool isDoubtfulReference(const Char* text, qsizetype size, qsizetype at) {
     const ReferenceScan scan = scanReference(text, size, at);
-    if (!scan.isReference || (scan.wellFormed && isXmlCharacter(scan.value)))
-        return;
-    const QStringView whole(text, size);
-    if (isInUnparsedText(whole, at))
-        return;
-    const QString written =
-        whole.sliced(at, std::min<qsizetype>(scan.end + 1, size) - at).left(16).toString();
-    if (!scan.wellFormed)
-        throw Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
-                                   "well-formed character reference.")
-                        .arg(written)
-                        .arg(at + 1));
-    throw Error(QStringLiteral("The text holds the character reference '%1' at character %2, "
-                               "which is not well-formed XML: it names %3, which XML does not "
-                               "allow.")
-                    .arg(written)
-                    .arg(at + 1)
-                    .arg(scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
-                                               : QStringLiteral("U+%1").arg(
-                                                     QString::number(uint(scan.value), 16)
-                                                         .toUpper()
-                                                         .rightJustified(4, QLatin1Char('0')))));
+    return scan.isReference && !(scan.wellFormed && isXmlCharacter(scan.value));
 }
 
-// The UTF-8 length of text[start, end), character by character; refuses the first character
-// that XML does not allow, or U+FFFD, and the first character reference to one. Each half of a
-// surrogate pair counts two bytes, so that a pair split between two calls is counted once.
-qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
-    qsizetype bytes = 0;
+// The refusal of the reference at text[at], which isDoubtfulReference found; `index` is its
+// character position in the text.
+template <typename Char>
+Error referenceRefusal(const Char* text, qsizetype size, qsizetype at, qsizetype index) {
+    const ReferenceScan scan = scanReference(text, size, at);
+    QString written;
+    for (qsizetype i = at; i < std::min(scan.end + 1, size) && written.size() < 16; ++i)
+        written += QChar(char16_t(text[i])); // ASCII: '&', '#', 'x', digits and the one after
+    if (!scan.wellFormed)
+        return Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
+                                    "well-formed character reference.")
+                         .arg(written)
+                         .arg(index + 1));
+    return Error(QStringLiteral("The text holds the character reference '%1' at character %2, "
+                                "which is not well-formed XML: it names %3, which XML does not "
+                                "allow.")
+                     .arg(written)
+                     .arg(index + 1)
+                     .arg(scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                                : codePointName(scan.value)));
+}
+
+// The first doubtful reference before `limit` that the parser reads as a reference: one in
+// text or in a tag (its attribute values), not inside a comment, a CDATA section or a
+// processing instruction, where "&#" is plain text; -1 when there is none. One walk from the
+// start; markup is ASCII, so text and UTF-8 bytes are walked alike. Inside a tag, quoted
+// attribute values are passed over whole, as the parser does ('<' may stand in them).
+template <typename Char>
+qsizetype firstParsedDoubtfulReference(const Char* text, qsizetype size, qsizetype limit) {
+    struct Section {
+        std::string_view open, close;
+    };
+    static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    const auto doubtfulAt = [&](qsizetype at) {
+        return text[at] == Char('&') && isDoubtfulReference(text, size, at);
+    };
+    qsizetype at = 0;
+    while (at < limit) {
+        if (doubtfulAt(at))
+            return at;
+        if (text[at] != Char('<')) {
+            ++at;
+            continue;
+        }
+        const auto section =
+            std::find_if(std::begin(sections), std::end(sections), [&](const Section& candidate) {
+                return startsWith(text, size, at, candidate.open);
+            });
+        if (section != std::end(sections)) {
+            const qsizetype close =
+                find(text, size, at + qsizetype(section->open.size()), section->close);
+            at = close < 0 ? size : close + qsizetype(section->close.size());
+            continue;
+        }
+        // A tag, up to its '>' outside quotes.
+        for (Char quote = 0; ++at < limit;) {
+            const Char c = text[at];
+            if (doubtfulAt(at))
+                return at;
+            if (quote != 0)
+                quote = c == quote ? Char(0) : quote;
+            else if (c == Char('"') || c == Char('\''))
+                quote = c;
+            else if (c == Char('>'))
+                break;
+        }
+        ++at;
+    }
+    return -1;
+}
+
+// Throws the first fault of `checks` (the ranges in order) in text order: a doubtful reference
+// that the parser would read, or else the first character refused as it stands. `indexOf`
+// gives the character position of a position in `text`.
+template <typename Char, typename IndexOf>
+void refuseFirstFault(const Char* text, qsizetype size, const std::vector<RangeCheck>& checks,
+                      IndexOf indexOf) {
+    bool doubtful = false;
+    qsizetype limit = size;
+    std::exception_ptr fault;
+    for (const RangeCheck& check : checks) {
+        doubtful = doubtful || check.doubtfulReference;
+        if (check.fault) {
+            limit = check.faultAt;
+            fault = check.fault;
+            break;
+        }
+    }
+    if (doubtful) {
+        if (const qsizetype at = firstParsedDoubtfulReference(text, size, limit); at >= 0)
+            throw referenceRefusal(text, size, at, indexOf(at));
+    }
+    if (fault)
+        std::rethrow_exception(fault);
+}
+
+// The UTF-8 length of text[start, end), character by character, into `check`, noting a
+// doubtful reference; stops at the first character that XML does not allow, or U+FFFD. Each
+// half of a surrogate pair counts two bytes, so that a pair split between two calls is counted
+// once. Answers false at a fault.
+bool checkChars(const char16_t* text, qsizetype size, qsizetype start, qsizetype end,
+                RangeCheck& check) {
+    qsizetype& bytes = check.length;
     for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
-                if (c == u'&')
-                    checkReference(text, size, i);
+                if (c == u'&' && isDoubtfulReference(text, size, i))
+                    check.doubtfulReference = true;
                 bytes += 1;
                 continue;
             }
@@ -170,14 +258,15 @@ qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, q
             bytes += 2;
             continue;
         }
-        refuseCharacter(c, i);
+        check.refuse(i, characterRefusal(c, i));
+        return false;
     }
-    return bytes;
+    return true;
 }
 
 // The UTF-8 length of text[start, start + 64) when it holds only characters below U+D800 that
 // XML allows and no '&' (nearly every block of a document); -1 when it may hold another or a
-// character reference, for checkedLength to look at.
+// character reference, for checkChars to look at.
 int plainBlockLength(const char16_t* text, qsizetype start) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -213,15 +302,19 @@ int plainBlockLength(const char16_t* text, qsizetype start) {
 #endif
 }
 
-// The UTF-8 length of text[start, end), refusing as checkedLength does.
-qsizetype checkedRangeLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
-    qsizetype bytes = 0;
+// The check of text[start, end), as checkChars does it.
+RangeCheck checkedRange(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
+    RangeCheck check;
     qsizetype block = start;
     for (; block + 64 <= end; block += 64) {
         const int plain = plainBlockLength(text, block);
-        bytes += plain >= 0 ? plain : checkedLength(text, size, block, block + 64);
+        if (plain >= 0)
+            check.length += plain;
+        else if (!checkChars(text, size, block, block + 64, check))
+            return check;
     }
-    return bytes + checkedLength(text, size, block, end);
+    checkChars(text, size, block, end, check);
+    return check;
 }
 
 // Where the ranges of the text begin, and its size at the end. No range ends between the
@@ -243,19 +336,19 @@ std::vector<qsizetype> rangeBounds(const char16_t* text, qsizetype size) {
 // Bytes per range of the check of UTF-8 bytes, as for characters.
 constexpr size_t bytesPerRange = size_t(1) << 20;
 
-[[noreturn]] void refuseBytes(size_t at) {
-    throw Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
+Error bytesRefusal(size_t at) {
+    return Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
 }
 
-[[noreturn]] void refuseCodePoint(char32_t c, size_t at) {
+Error codePointRefusal(char32_t c, size_t at) {
     if (c == 0xFFFD)
-        throw Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that were "
-                                   "not valid UTF-8 when it was decoded before.")
-                        .arg(qulonglong(at)));
-    throw Error(
-        QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
-            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
-            .arg(qulonglong(at)));
+        return Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that "
+                                    "were not valid UTF-8 when it was decoded before.")
+                         .arg(qulonglong(at)));
+    return Error(QStringLiteral("The text holds the character %1 at byte %2, which XML does not "
+                                "allow.")
+                     .arg(codePointName(c))
+                     .arg(qulonglong(at)));
 }
 
 // Whether bytes[at, at + 16) are all characters below U+0080 that XML allows and no '&'
@@ -280,30 +373,21 @@ bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
 #endif
 }
 
-// Refuses the character reference at bytes[at] as checkReference does for a text. A sound
-// reference is read in place; one to refuse (rare) is looked at again in the decoded text up
-// to it, which knows comments and CDATA sections and words the refusal.
-void checkByteReference(const unsigned char* bytes, size_t size, size_t at) {
-    const ReferenceScan scan = scanReference(bytes, qsizetype(size), qsizetype(at));
-    if (!scan.isReference || (scan.wellFormed && isXmlCharacter(scan.value)))
-        return;
-    const auto* chars = reinterpret_cast<const char*>(bytes);
-    const QString before = QString::fromUtf8(chars, qsizetype(at));
-    const QString upToIt =
-        QString::fromUtf8(chars, std::min<qsizetype>(scan.end + 1, qsizetype(size)));
-    checkReference(reinterpret_cast<const char16_t*>(upToIt.utf16()), upToIt.size(), before.size());
-}
-
-// The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
-// or its character is one XML does not allow, or U+FFFD.
-size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
+// The length of the UTF-8 sequence at bytes[at], noting a doubtful reference in `check`; 0, with
+// the fault in `check`, when it is not well-formed UTF-8 or its character is one XML does not
+// allow, or U+FFFD.
+size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at, RangeCheck& check) {
+    const auto refuse = [&](const Error& refusal) -> size_t {
+        check.refuse(qsizetype(at), refusal);
+        return 0;
+    };
     const unsigned char lead = bytes[at];
     if (lead < 0x80) {
-        if (lead == '&')
-            checkByteReference(bytes, size, at);
+        if (lead == '&' && isDoubtfulReference(bytes, qsizetype(size), qsizetype(at)))
+            check.doubtfulReference = true;
         if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
             return 1;
-        refuseCodePoint(lead, at);
+        return refuse(codePointRefusal(lead, at));
     }
     size_t length = 0;
     char32_t c = 0;
@@ -321,32 +405,38 @@ size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
         c = lead & 0x07;
         smallest = 0x10000;
     } else {
-        refuseBytes(at);
+        return refuse(bytesRefusal(at));
     }
     if (length > size - at)
-        refuseBytes(at);
+        return refuse(bytesRefusal(at));
     for (size_t i = 1; i < length; ++i) {
         const unsigned char next = bytes[at + i];
         if ((next & 0xC0) != 0x80)
-            refuseBytes(at);
+            return refuse(bytesRefusal(at));
         c = c << 6 | (next & 0x3F);
     }
     if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        refuseBytes(at);
+        return refuse(bytesRefusal(at));
     if (c >= 0xFFFD && c <= 0xFFFF)
-        refuseCodePoint(c, at);
+        return refuse(codePointRefusal(c, at));
     return length;
 }
 
-// Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
-void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+// The check of the sequences that begin in bytes[start, end); the last may reach past `end`.
+RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+    RangeCheck check;
     size_t at = start;
     while (at < end) {
-        if (end - at >= 16 && plainAsciiBlock(bytes, at))
+        if (end - at >= 16 && plainAsciiBlock(bytes, at)) {
             at += 16;
-        else
-            at += checkedSequence(bytes, size, at);
+            continue;
+        }
+        const size_t length = checkedSequence(bytes, size, at, check);
+        if (length == 0)
+            break;
+        at += length;
     }
+    return check;
 }
 
 // Where the ranges of the bytes begin, and their size at the end. A range begins at a byte
@@ -369,11 +459,16 @@ std::vector<size_t> byteRangeBounds(const unsigned char* bytes, size_t size) {
 void checkUtf8(std::string_view utf8) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::vector<size_t> bounds = byteRangeBounds(bytes, utf8.size());
-    forEachRange(int(bounds.size()) - 1, [&]() -> RangeWork {
+    std::vector<RangeCheck> checks(bounds.size() - 1);
+    forEachRange(int(checks.size()), [&]() -> RangeWork {
         return [&](int range) {
-            checkByteRange(bytes, utf8.size(), bounds[size_t(range)], bounds[size_t(range) + 1]);
+            checks[size_t(range)] = checkedByteRange(bytes, utf8.size(), bounds[size_t(range)],
+                                                     bounds[size_t(range) + 1]);
         };
     });
+    // A refusal names a reference by its character position, as the check of a text does.
+    refuseFirstFault(bytes, qsizetype(utf8.size()), checks,
+                     [&](qsizetype at) { return QString::fromUtf8(utf8.data(), at).size(); });
 }
 
 QByteArray checkedUtf8(const QString& xml) {
@@ -384,14 +479,17 @@ QByteArray checkedUtf8(const QString& xml) {
 
     // First every range is checked and measured, so that each can then be converted straight
     // into its place.
-    std::vector<qsizetype> offsets(bounds.size(), 0); // UTF-8 bytes before each range
+    std::vector<RangeCheck> checks(static_cast<size_t>(ranges));
     forEachRange(ranges, [&]() -> RangeWork {
         return [&](int range) {
-            offsets[size_t(range) + 1] =
-                checkedRangeLength(text, size, bounds[size_t(range)], bounds[size_t(range) + 1]);
+            checks[size_t(range)] =
+                checkedRange(text, size, bounds[size_t(range)], bounds[size_t(range) + 1]);
         };
     });
-    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+    refuseFirstFault(text, size, checks, [](qsizetype at) { return at; });
+    std::vector<qsizetype> offsets(bounds.size(), 0); // UTF-8 bytes before each range
+    for (size_t range = 0; range < checks.size(); ++range)
+        offsets[range + 1] = offsets[range] + checks[range].length;
 
     QByteArray utf8(offsets.back(), Qt::Uninitialized);
     char* out = utf8.data();

@@ -85,6 +85,10 @@ TEST(CheckedUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
         QStringLiteral("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
                        "<![CDATA[&#xD800;]]>&#65;</a>");
     EXPECT_EQ(checkedUtf8(text), text.toUtf8());
+    // Many of them in one comment are looked at in one walk, not one walk each.
+    const QString comment = QStringLiteral("<!--") + QStringLiteral("&#0;").repeated(200'000) +
+                            QStringLiteral("--><a/>");
+    EXPECT_EQ(checkedUtf8(comment), comment.toUtf8());
 }
 
 struct ForbiddenCase {
@@ -153,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("The text holds the character reference '&#xDFFF;' at "
                                      "character 20, which is not well-formed XML: it names "
                                      "U+DFFF, which XML does not allow.")},
+        ForbiddenCase{"ReferenceAfterACommentOpenerInAnAttribute",
+                      QStringLiteral("<a b='<!--' c=\"<?\"/><d e='&#x16;'/>"),
+                      QStringLiteral("The text holds the character reference '&#x16;' at "
+                                     "character 27, which is not well-formed XML: it names "
+                                     "U+0016, which XML does not allow.")},
         ForbiddenCase{"UppercaseHexMarker", QStringLiteral("<a b='&#X41;'/>"),
                       QStringLiteral("The text holds '&#X' at character 7, which is not a "
                                      "well-formed character reference.")},
@@ -207,6 +216,7 @@ TEST(CheckUtf8, JudgesCharacterReferencesAsTheTextCheckDoes) {
         QStringLiteral("<a b='&#x110000;'/>"),
         QStringLiteral("<a b='&#X41;'/>"),
         QStringLiteral("<!-- &#0; --><a b='&#xDFFF;'/>"),
+        QStringLiteral("<a b='<!--'/><c d='成&#x16;'/>"),
         QString(kByteRange - 2, QLatin1Char('a')) + QStringLiteral("&#0;"),
     };
     for (const QString& text : refused) {
