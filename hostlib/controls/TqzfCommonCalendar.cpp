@@ -4,7 +4,10 @@
 
 namespace qz {
 
-TqzfCommonCalendar::TqzfCommonCalendar(QWidget* parent) : QWidget(parent), m_value(vcl::Now()) {}
+TqzfCommonCalendar::TqzfCommonCalendar(QWidget* parent)
+    : vcl::TWinControl<QWidget>(parent), m_value(vcl::Now()) {
+    InitColor(vcl::clWindow, QPalette::Base);
+}
 
 void TqzfCommonCalendar::SetDateTime(vcl::TDateTime value) {
     if (!std::isfinite(value) || value == m_value)

@@ -1,5 +1,7 @@
 #include "TqzfDateTimePicker.h"
 
+#include "ui/ExceptionBarrier.h"
+
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -33,8 +35,10 @@ TqzfDateTimePicker::TqzfDateTimePicker(QWidget* parent)
     ShowDateTime();
     updateEditorState();
 
-    connect(m_editor, &QDateTimeEdit::dateTimeChanged, this, &TqzfDateTimePicker::editorChanged);
-    connect(m_checkBox, &QCheckBox::toggled, this, &TqzfDateTimePicker::checkBoxToggled);
+    connect(m_editor, &QDateTimeEdit::dateTimeChanged, this,
+            vcl::GuardedSlot(this, [this] { editorChanged(); }));
+    connect(m_checkBox, &QCheckBox::toggled, this,
+            vcl::GuardedSlot(this, [this](bool checked) { checkBoxToggled(checked); }));
     NotifyIfChanged();
 }
 

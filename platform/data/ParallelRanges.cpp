@@ -1,5 +1,6 @@
 #include "data/ParallelRanges.h"
 
+#include <QThread>
 #include <QThreadPool>
 #include <QtGlobal>
 #include <algorithm>
@@ -19,14 +20,16 @@ namespace {
 std::atomic<unsigned> handOvers{0};
 
 // The ranges mostly wait on memory (a parsed document far larger than the caches), so helpers
-// pay off up to several; the pool never runs more threads than its own maximum, the machine's
-// core count, and only idle ones are taken. On a machine shared with other work, or to read
+// pay off up to several; never more threads take part than the process has cores (on one core
+// a helper would only take turns with the calling thread), the pool never runs more than its
+// own maximum, and only idle ones are taken. On a machine shared with other work, or to read
 // with the calling thread alone, QZ_XML_READ_THREADS sets fewer.
 int maximumHelpers() {
     constexpr int defaultThreads = 8;
     bool set = false;
     const int threads = qEnvironmentVariableIntValue("QZ_XML_READ_THREADS", &set);
-    return std::clamp(set && threads > 0 ? threads : defaultThreads, 1, defaultThreads) - 1;
+    const int wanted = std::clamp(set && threads > 0 ? threads : defaultThreads, 1, defaultThreads);
+    return std::min(wanted, std::max(1, QThread::idealThreadCount())) - 1;
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -30,34 +32,30 @@ bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-QString codePointName(char32_t c) {
-    return QStringLiteral("U+%1").arg(
-        QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
-}
-
 Error characterRefusal(char16_t c, qsizetype index) {
     if (c == 0xFFFD)
         return Error(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
                                     "UTF-8 when it was read.")
                          .arg(index + 1));
-    return Error(QStringLiteral("The text holds the character %1 at character %2, which XML "
-                                "does not allow.")
-                     .arg(codePointName(c))
-                     .arg(index + 1));
+    return Error(
+        QStringLiteral("The text holds the character U+%1 at character %2, which XML does not "
+                       "allow.")
+            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(index + 1));
 }
 
-// What the check of one range found: the first fault of a character as it stands, if any, and
-// whether a character reference before it names no character XML allows (or is not
-// well-formed). Whether such a reference is one depends on what precedes it in the whole text
-// (inside a comment it is plain text), which the range cannot know: references are judged once
-// every range is done, in text order.
+// What the check of one range found: the first character refused as it stands, if any, and
+// whether a character reference before it is doubtful (not well-formed, or naming a character
+// XML does not allow). Whether such a reference is read as one depends on what precedes it in
+// the whole text (inside a comment it is plain text), which a range cannot know: references are
+// judged once every range is done, in one walk.
 struct RangeCheck {
-    qsizetype length = 0; // the UTF-8 bytes of the range (text only)
+    qsizetype length = 0; // UTF-8 bytes of the range (of a text)
     bool doubtfulReference = false;
-    qsizetype faultAt = -1;
+    size_t faultAt = 0;
     std::exception_ptr fault;
 
-    void refuse(qsizetype at, const Error& refusal) {
+    void refuse(size_t at, const Error& refusal) {
         faultAt = at;
         fault = std::make_exception_ptr(refusal);
     }
@@ -68,112 +66,124 @@ bool isXmlCharacter(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-template <typename Char>
-bool startsWith(const Char* text, qsizetype size, qsizetype at, std::string_view prefix) {
-    if (size - at < qsizetype(prefix.size()))
+// The reference checks below read a text of UTF-16 characters (a QString's) or of UTF-8 bytes
+// alike: every character they look at is ASCII.
+template <typename Char> using Text = std::basic_string_view<Char>;
+
+template <typename Char> bool startsWith(Text<Char> text, size_t at, std::string_view prefix) {
+    if (text.size() - at < prefix.size())
         return false;
-    for (size_t k = 0; k < prefix.size(); ++k) {
-        if (text[at + qsizetype(k)] != Char(prefix[k]))
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (text[at + i] != Char(prefix[i]))
             return false;
     }
     return true;
 }
 
-template <typename Char>
-qsizetype find(const Char* text, qsizetype size, qsizetype from, std::string_view what) {
-    for (qsizetype at = from; at < size; ++at) {
-        if (text[at] == Char(what[0]) && startsWith(text, size, at, what))
+template <typename Char> size_t findFrom(Text<Char> text, std::string_view what, size_t from) {
+    for (size_t at = from; at < text.size(); ++at) {
+        if (text[at] == Char(what[0]) && startsWith(text, at, what))
             return at;
     }
-    return -1;
+    return Text<Char>::npos;
 }
 
-// What a character reference at text[at] ("&#...;") holds: where its digits end, the value
-// they name (held at 0x110000 once past U+10FFFF) and whether a ';' closes it. References are
-// ASCII, so text and UTF-8 bytes are read alike.
+QString shown(Text<char16_t> written) {
+    return QString::fromUtf16(written.data(), qsizetype(written.size()));
+}
+QString shown(Text<char> written) {
+    return QString::fromUtf8(written.data(), qsizetype(written.size()));
+}
+
+// Where a fault lies: the character (counted from 1) of a text, the byte (from 0, as the
+// parser counts) of UTF-8 bytes.
+QString place(Text<char16_t>, size_t at) {
+    return QStringLiteral("character %1").arg(qulonglong(at + 1));
+}
+QString place(Text<char>, size_t at) {
+    return QStringLiteral("byte %1").arg(qulonglong(at));
+}
+
+// What the character reference at text[at] ("&#...;") holds: where its digits end, the value
+// they name (held at 0x110000 once past U+10FFFF) and whether a ';' closes it.
 struct ReferenceScan {
     bool isReference = false;
     bool wellFormed = false;
-    qsizetype end = 0;
+    size_t end = 0;
     char32_t value = 0;
 };
 
-template <typename Char>
-ReferenceScan scanReference(const Char* text, qsizetype size, qsizetype at) {
+template <typename Char> ReferenceScan scanReference(Text<Char> text, size_t at) {
     ReferenceScan scan;
-    if (at + 1 >= size || text[at + 1] != '#')
+    const size_t size = text.size();
+    if (at + 1 >= size || text[at + 1] != Char('#'))
         return scan;
     scan.isReference = true;
-    qsizetype i = at + 2;
-    const bool hex = i < size && text[i] == 'x';
+    size_t i = at + 2;
+    const bool hex = i < size && text[i] == Char('x');
     if (hex)
         ++i;
-    const qsizetype digitsStart = i;
+    const size_t digitsStart = i;
     for (; i < size; ++i) {
-        const auto c = static_cast<char32_t>(text[i]);
+        const Char c = text[i];
         int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = int(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = int(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = int(c - 'A' + 10);
+        if (c >= Char('0') && c <= Char('9'))
+            digit = c - Char('0');
+        else if (hex && c >= Char('a') && c <= Char('f'))
+            digit = c - Char('a') + 10;
+        else if (hex && c >= Char('A') && c <= Char('F'))
+            digit = c - Char('A') + 10;
         if (digit < 0)
             break;
         scan.value = std::min<char32_t>(scan.value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
     }
     scan.end = i;
-    scan.wellFormed = i > digitsStart && i < size && text[i] == ';';
+    scan.wellFormed = i > digitsStart && i < size && text[i] == Char(';');
     return scan;
 }
 
-// Whether the "&#" at text[at] begins a reference the parser would decode wrongly or not at
-// all: one that is not well-formed, or names a character XML does not allow (a NUL would cut
-// the value short, a surrogate or a number past U+10FFFF make bytes that are no UTF-8).
-template <typename Char> bool isDoubtfulReference(const Char* text, qsizetype size, qsizetype at) {
-    const ReferenceScan scan = scanReference(text, size, at);
+// Whether text[at] begins a character reference that the parser would decode wrongly or not
+// at all: one that is not well-formed, or names a character XML does not allow (a NUL cuts the
+// value short, a surrogate or a number past U+10FFFF make bytes that are no UTF-8).
+template <typename Char> bool isDoubtfulReference(Text<Char> text, size_t at) {
+    if (text[at] != Char('&'))
+        return false;
+    const ReferenceScan scan = scanReference(text, at);
     return scan.isReference && !(scan.wellFormed && isXmlCharacter(scan.value));
 }
 
-// The refusal of the reference at text[at], which isDoubtfulReference found; `index` is its
-// character position in the text.
-template <typename Char>
-Error referenceRefusal(const Char* text, qsizetype size, qsizetype at, qsizetype index) {
-    const ReferenceScan scan = scanReference(text, size, at);
-    QString written;
-    for (qsizetype i = at; i < std::min(scan.end + 1, size) && written.size() < 16; ++i)
-        written += QChar(char16_t(text[i])); // ASCII: '&', '#', 'x', digits and the one after
+// The refusal of the doubtful reference at text[at].
+template <typename Char> Error referenceRefusal(Text<Char> text, size_t at) {
+    const ReferenceScan scan = scanReference(text, at);
+    const QString written =
+        shown(text.substr(at, std::min(scan.end + 1, text.size()) - at)).left(16);
     if (!scan.wellFormed)
-        return Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
-                                    "well-formed character reference.")
-                         .arg(written)
-                         .arg(index + 1));
-    return Error(QStringLiteral("The text holds the character reference '%1' at character %2, "
-                                "which is not well-formed XML: it names %3, which XML does not "
-                                "allow.")
-                     .arg(written)
-                     .arg(index + 1)
-                     .arg(scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
-                                                : codePointName(scan.value)));
+        return Error(QStringLiteral("The text holds '%1' at %2, which is not a well-formed "
+                                    "character reference.")
+                         .arg(written, place(text, at)));
+    return Error(QStringLiteral("The text holds the character reference '%1' at %2, which is not "
+                                "well-formed XML: it names %3, which XML does not allow.")
+                     .arg(written, place(text, at),
+                          scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                                : QStringLiteral("U+%1").arg(
+                                                      QString::number(uint(scan.value), 16)
+                                                          .toUpper()
+                                                          .rightJustified(4, QLatin1Char('0')))));
 }
 
-// The first doubtful reference before `limit` that the parser reads as a reference: one in
-// text or in a tag (its attribute values), not inside a comment, a CDATA section or a
-// processing instruction, where "&#" is plain text; -1 when there is none. One walk from the
-// start; markup is ASCII, so text and UTF-8 bytes are walked alike. Inside a tag, quoted
-// attribute values are passed over whole, as the parser does ('<' may stand in them).
-template <typename Char>
-qsizetype firstParsedDoubtfulReference(const Char* text, qsizetype size, qsizetype limit) {
+// The first doubtful reference before `limit` that the parser reads as a reference: in text
+// or in a tag (its attribute values), not inside a comment, a CDATA section or a processing
+// instruction, where "&#" is plain text; npos when there is none. One walk from the start.
+// Inside a tag, quoted attribute values are passed over whole, as the parser does ('<' may
+// stand in them).
+template <typename Char> size_t firstParsedDoubtfulReference(Text<Char> text, size_t limit) {
     struct Section {
         std::string_view open, close;
     };
     static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-    const auto doubtfulAt = [&](qsizetype at) {
-        return text[at] == Char('&') && isDoubtfulReference(text, size, at);
-    };
-    qsizetype at = 0;
+    size_t at = 0;
     while (at < limit) {
-        if (doubtfulAt(at))
+        if (isDoubtfulReference(text, at))
             return at;
         if (text[at] != Char('<')) {
             ++at;
@@ -181,18 +191,17 @@ qsizetype firstParsedDoubtfulReference(const Char* text, qsizetype size, qsizety
         }
         const auto section =
             std::find_if(std::begin(sections), std::end(sections), [&](const Section& candidate) {
-                return startsWith(text, size, at, candidate.open);
+                return startsWith(text, at, candidate.open);
             });
         if (section != std::end(sections)) {
-            const qsizetype close =
-                find(text, size, at + qsizetype(section->open.size()), section->close);
-            at = close < 0 ? size : close + qsizetype(section->close.size());
+            const size_t close = findFrom(text, section->close, at + section->open.size());
+            at = close == Text<Char>::npos ? text.size() : close + section->close.size();
             continue;
         }
         // A tag, up to its '>' outside quotes.
         for (Char quote = 0; ++at < limit;) {
             const Char c = text[at];
-            if (doubtfulAt(at))
+            if (isDoubtfulReference(text, at))
                 return at;
             if (quote != 0)
                 quote = c == quote ? Char(0) : quote;
@@ -203,17 +212,15 @@ qsizetype firstParsedDoubtfulReference(const Char* text, qsizetype size, qsizety
         }
         ++at;
     }
-    return -1;
+    return Text<Char>::npos;
 }
 
 // Throws the first fault of `checks` (the ranges in order) in text order: a doubtful reference
-// that the parser would read, or else the first character refused as it stands. `indexOf`
-// gives the character position of a position in `text`.
-template <typename Char, typename IndexOf>
-void refuseFirstFault(const Char* text, qsizetype size, const std::vector<RangeCheck>& checks,
-                      IndexOf indexOf) {
+// the parser would read, or else the first character refused as it stands.
+template <typename Char>
+void refuseFirstFault(Text<Char> text, const std::vector<RangeCheck>& checks) {
     bool doubtful = false;
-    qsizetype limit = size;
+    size_t limit = text.size();
     std::exception_ptr fault;
     for (const RangeCheck& check : checks) {
         doubtful = doubtful || check.doubtfulReference;
@@ -224,17 +231,17 @@ void refuseFirstFault(const Char* text, qsizetype size, const std::vector<RangeC
         }
     }
     if (doubtful) {
-        if (const qsizetype at = firstParsedDoubtfulReference(text, size, limit); at >= 0)
-            throw referenceRefusal(text, size, at, indexOf(at));
+        if (const size_t at = firstParsedDoubtfulReference(text, limit); at != Text<Char>::npos)
+            throw referenceRefusal(text, at);
     }
     if (fault)
         std::rethrow_exception(fault);
 }
 
 // The UTF-8 length of text[start, end), character by character, into `check`, noting a
-// doubtful reference; stops at the first character that XML does not allow, or U+FFFD. Each
-// half of a surrogate pair counts two bytes, so that a pair split between two calls is counted
-// once. Answers false at a fault.
+// doubtful reference; stops at the first character that XML does not allow, or U+FFFD, and
+// answers false there. Each half of a surrogate pair counts two bytes, so that a pair split
+// between two calls is counted once.
 bool checkChars(const char16_t* text, qsizetype size, qsizetype start, qsizetype end,
                 RangeCheck& check) {
     qsizetype& bytes = check.length;
@@ -242,7 +249,7 @@ bool checkChars(const char16_t* text, qsizetype size, qsizetype start, qsizetype
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
-                if (c == u'&' && isDoubtfulReference(text, size, i))
+                if (c == u'&' && isDoubtfulReference(Text<char16_t>(text, size_t(size)), size_t(i)))
                     check.doubtfulReference = true;
                 bytes += 1;
                 continue;
@@ -258,7 +265,7 @@ bool checkChars(const char16_t* text, qsizetype size, qsizetype start, qsizetype
             bytes += 2;
             continue;
         }
-        check.refuse(i, characterRefusal(c, i));
+        check.refuse(size_t(i), characterRefusal(c, i));
         return false;
     }
     return true;
@@ -345,16 +352,16 @@ Error codePointRefusal(char32_t c, size_t at) {
         return Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that "
                                     "were not valid UTF-8 when it was decoded before.")
                          .arg(qulonglong(at)));
-    return Error(QStringLiteral("The text holds the character %1 at byte %2, which XML does not "
-                                "allow.")
-                     .arg(codePointName(c))
-                     .arg(qulonglong(at)));
+    return Error(
+        QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
+            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(qulonglong(at)));
 }
 
-// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows and no '&'
-// (nearly every block of a list); false when one may not be or a character reference may
-// begin there, for checkedSequence to look at.
-bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
+// A bit per byte of bytes[at, at + 16) that is not a character below U+0080 that XML allows,
+// or is '&': 0 for nearly every block of a list; the bytes marked are for checkedSequence to
+// look at.
+int doubtfulBytes(const unsigned char* bytes, size_t at) {
 #if defined(__SSE2__)
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i control =
@@ -364,26 +371,27 @@ bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
         _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
     const __m128i ampersand = _mm_cmpeq_epi8(c, _mm_set1_epi8('&'));
     // The sign bit marks bytes from 0x80 on.
-    return _mm_movemask_epi8(_mm_or_si128(
-               _mm_or_si128(_mm_andnot_si128(whitespace, control), ampersand), c)) == 0;
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), c), ampersand));
 #else
     (void)bytes;
     (void)at;
-    return false;
+    return 1;
 #endif
 }
 
-// The length of the UTF-8 sequence at bytes[at], noting a doubtful reference in `check`; 0, with
-// the fault in `check`, when it is not well-formed UTF-8 or its character is one XML does not
-// allow, or U+FFFD.
+// The length of the UTF-8 sequence at bytes[at], noting a doubtful reference in `check`; 0,
+// with the fault in `check`, when it is not well-formed UTF-8 or its character is one XML does
+// not allow, or U+FFFD.
 size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at, RangeCheck& check) {
     const auto refuse = [&](const Error& refusal) -> size_t {
-        check.refuse(qsizetype(at), refusal);
+        check.refuse(at, refusal);
         return 0;
     };
     const unsigned char lead = bytes[at];
     if (lead < 0x80) {
-        if (lead == '&' && isDoubtfulReference(bytes, qsizetype(size), qsizetype(at)))
+        if (lead == '&' &&
+            isDoubtfulReference(Text<char>(reinterpret_cast<const char*>(bytes), size), at))
             check.doubtfulReference = true;
         if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
             return 1;
@@ -422,15 +430,40 @@ size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at, Range
     return length;
 }
 
+// Whether bytes[at] begins a well-formed three-byte sequence of U+1000 to U+CFFF (the CJK
+// ideographs among them), which needs no further look: no overlong form, surrogate or
+// noncharacter is among them.
+bool isPlainThreeBytes(const unsigned char* bytes, size_t size, size_t at) {
+    return bytes[at] >= 0xE1 && bytes[at] <= 0xEC && size - at >= 3 &&
+           (bytes[at + 1] & 0xC0) == 0x80 && (bytes[at + 2] & 0xC0) == 0x80;
+}
+
 // The check of the sequences that begin in bytes[start, end); the last may reach past `end`.
 RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
     RangeCheck check;
     size_t at = start;
-    while (at < end) {
-        if (end - at >= 16 && plainAsciiBlock(bytes, at)) {
-            at += 16;
-            continue;
+    while (at < end && end - at >= 16) {
+        const size_t block = at;
+        unsigned doubtful = unsigned(doubtfulBytes(bytes, block));
+        at = block + 16;
+        // Each doubtful byte not taken by the sequence before it begins one; the last may
+        // reach past the block, and past the range.
+        while (doubtful != 0) {
+            const size_t lead = block + size_t(std::countr_zero(doubtful));
+            const size_t length = isPlainThreeBytes(bytes, size, lead)
+                                      ? 3
+                                      : checkedSequence(bytes, size, lead, check);
+            if (length == 0)
+                return check;
+            const size_t next = lead + length;
+            if (next >= block + 16) {
+                at = next;
+                break;
+            }
+            doubtful &= ~0u << (next - block);
         }
+    }
+    while (at < end) {
         const size_t length = checkedSequence(bytes, size, at, check);
         if (length == 0)
             break;
@@ -466,9 +499,7 @@ void checkUtf8(std::string_view utf8) {
                                                      bounds[size_t(range) + 1]);
         };
     });
-    // A refusal names a reference by its character position, as the check of a text does.
-    refuseFirstFault(bytes, qsizetype(utf8.size()), checks,
-                     [&](qsizetype at) { return QString::fromUtf8(utf8.data(), at).size(); });
+    refuseFirstFault(utf8, checks);
 }
 
 QByteArray checkedUtf8(const QString& xml) {
@@ -486,7 +517,7 @@ QByteArray checkedUtf8(const QString& xml) {
                 checkedRange(text, size, bounds[size_t(range)], bounds[size_t(range) + 1]);
         };
     });
-    refuseFirstFault(text, size, checks, [](qsizetype at) { return at; });
+    refuseFirstFault(Text<char16_t>(text, size_t(size)), checks);
     std::vector<qsizetype> offsets(bounds.size(), 0); // UTF-8 bytes before each range
     for (size_t range = 0; range < checks.size(); ++range)
         offsets[range + 1] = offsets[range] + checks[range].length;
