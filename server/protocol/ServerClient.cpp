@@ -19,8 +19,9 @@ template <typename T> std::optional<T> refuse(QString* error, const QString& rea
     return std::nullopt;
 }
 
+/// The answer's body without a copy; valid while the response lives.
 QByteArray bodyOf(const httplib::Response& response) {
-    return QByteArray(response.body.data(), qsizetype(response.body.size()));
+    return QByteArray::fromRawData(response.body.data(), qsizetype(response.body.size()));
 }
 
 QByteArray sha256Of(X509* certificate) {
@@ -57,7 +58,8 @@ public:
 private:
     static int verifyCertificate(X509_STORE_CTX* store, void* self);
     bool verify(X509_STORE_CTX* store);
-    /// The answer's body when it is a success, else nothing with the reason.
+    /// The answer's body when it is a success (valid while `result` lives), else nothing with
+    /// the reason.
     std::optional<QByteArray> successBody(const httplib::Result& result, QString* error);
     void sessionEnded() {
         m_operator.reset();

@@ -370,7 +370,9 @@ void AppServer::Impl::call(const httplib::Request& request, httplib::Response& r
     const int result = worker.session->businessMethod(asked->service, asked->params, data, error);
     response.status = 200;
     response.set_header(qzprotocol::kResultHeader, std::to_string(result));
-    response.set_content((result < 0 ? error : data).toStdString(), qzprotocol::kTextType);
+    // Moved in rather than copied: a long list is megabytes.
+    response.body = (result < 0 ? error : data).toStdString();
+    response.set_header("Content-Type", qzprotocol::kTextType);
 }
 
 void AppServer::Impl::profile(const httplib::Request& request, httplib::Response& response,
