@@ -1,5 +1,6 @@
 #include "SideBySide.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -11,6 +12,8 @@ namespace {
 struct Sides {
     double oursMs = -1;
     double peerMs = -1;
+    double oursCpuMs = -1;
+    double peerCpuMs = -1;
 };
 
 /// The console report, and beside it our time and the peer's per (case, rows).
@@ -40,42 +43,63 @@ private:
         const std::string caseName = name.substr(0, slash);
         const std::string side = name.substr(slash + 1);
         const int rows = std::stoi(run.run_name.args);
-        const double ms =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        const double toMs = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         Sides& sides = m_results[{caseName, rows}];
-        (side == "ours" ? sides.oursMs : sides.peerMs) = ms;
+        (side == "ours" ? sides.oursMs : sides.peerMs) = run.GetAdjustedRealTime() * toMs;
+        (side == "ours" ? sides.oursCpuMs : sides.peerCpuMs) = run.GetAdjustedCPUTime() * toMs;
     }
 
     std::map<std::pair<std::string, int>, Sides> m_results;
 };
 
-const Goal* goalFor(const std::vector<Goal>& goals, const std::string& caseName, int rows) {
-    for (const Goal& goal : goals) {
-        if (goal.caseName == caseName && goal.rows == rows)
-            return &goal;
-    }
-    return nullptr;
+void printVerdict(const Goal& goal, double ratio) {
+    const char* clock = goal.clock == Clock::Cpu ? "CPU" : "real";
+    if (ratio <= goal.maxRatio)
+        std::printf("   %s <= %.1f: met", clock, goal.maxRatio);
+    else
+        std::printf("   %s <= %.1f: missed by %.0f%%", clock, goal.maxRatio,
+                    (ratio / goal.maxRatio - 1) * 100);
 }
 
 void printTable(const std::map<std::pair<std::string, int>, Sides>& results,
                 const std::vector<Goal>& goals) {
-    std::printf("\n%-16s %9s %12s %12s %8s   %s\n", "case", "rows", "ours (ms)", "peer (ms)",
-                "ratio", "goal");
+    std::printf("\n%-16s %9s %12s %12s %8s %12s %12s %8s   %s\n", "case", "rows", "ours (ms)",
+                "peer (ms)", "ratio", "ours CPU", "peer CPU", "ratio", "goal");
     for (const auto& [key, sides] : results) {
         const auto& [caseName, rows] = key;
-        if (sides.oursMs < 0 || sides.peerMs <= 0)
+        if (sides.oursMs < 0 || sides.peerMs <= 0 || sides.peerCpuMs <= 0)
             continue;
         const double ratio = sides.oursMs / sides.peerMs;
-        std::printf("%-16s %9d %12.3f %12.3f %8.2f", caseName.c_str(), rows, sides.oursMs,
-                    sides.peerMs, ratio);
-        if (const Goal* goal = goalFor(goals, caseName, rows)) {
-            if (ratio <= goal->maxRatio)
-                std::printf("   <= %.1f: met", goal->maxRatio);
-            else
-                std::printf("   <= %.1f: missed by %.0f%%", goal->maxRatio,
-                            (ratio / goal->maxRatio - 1) * 100);
+        const double cpuRatio = sides.oursCpuMs / sides.peerCpuMs;
+        std::printf("%-16s %9d %12.3f %12.3f %8.2f %12.3f %12.3f %8.2f", caseName.c_str(), rows,
+                    sides.oursMs, sides.peerMs, ratio, sides.oursCpuMs, sides.peerCpuMs, cpuRatio);
+        for (const Goal& goal : goals) {
+            if (goal.caseName == caseName && goal.rows == rows)
+                printVerdict(goal, goal.clock == Clock::Cpu ? cpuRatio : ratio);
         }
         std::printf("\n");
+    }
+}
+
+void printScaling(const std::map<std::pair<std::string, int>, Sides>& results,
+                  const std::vector<ScalingGoal>& scaling) {
+    for (const ScalingGoal& goal : scaling) {
+        std::printf("\n%s, our CPU time per row:", goal.caseName.c_str());
+        double cheapest = 0;
+        double dearest = 0;
+        for (const auto& [key, sides] : results) {
+            if (key.first != goal.caseName || sides.oursCpuMs < 0)
+                continue;
+            const double perRow = sides.oursCpuMs * 1e3 / key.second; // microseconds
+            std::printf("  %d rows %.3f us", key.second, perRow);
+            cheapest = cheapest == 0 ? perRow : std::min(cheapest, perRow);
+            dearest = std::max(dearest, perRow);
+        }
+        if (cheapest <= 0)
+            continue;
+        const double spread = dearest / cheapest;
+        std::printf("\n  dearest / cheapest %.2f (<= %.1f: %s)\n", spread, goal.maxSpread,
+                    spread <= goal.maxSpread ? "met" : "missed");
     }
 }
 
@@ -88,12 +112,14 @@ void registerPair(const std::string& caseName, const std::vector<int>& sizes, Me
             benchmark::RegisterBenchmark((caseName + '/' + side).c_str(), measure)
                 ->Arg(rows)
                 ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
                 ->UseRealTime();
         }
     }
 }
 
-int runSideBySide(int argc, char** argv, const std::vector<Goal>& goals) {
+int runSideBySide(int argc, char** argv, const std::vector<Goal>& goals,
+                  const std::vector<ScalingGoal>& scaling) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -101,6 +127,7 @@ int runSideBySide(int argc, char** argv, const std::vector<Goal>& goals) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printTable(reporter.results(), goals);
+    printScaling(reporter.results(), scaling);
     return 0;
 }
 

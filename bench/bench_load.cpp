@@ -1,6 +1,12 @@
-// Loading the record list: the list service's ADO XML text into an open data set, against
-// pugixml's own parse of the same text into its DOM. Both sides start from the QString the text
-// arrives in, so both pay its conversion to UTF-8.
+// Loading the record list: the list service's ADO XML into an open data set, against pugixml's
+// own parse of the same document into its DOM. "load" starts both sides from the QString the
+// text arrives in, so both pay its conversion to UTF-8; "load_bytes" starts both from the
+// document's UTF-8 bytes (a file's or a reply's), which pugixml parses as they are
+// (load_buffer copies them, as our reader copies each piece it parses).
+//
+// The table gives real time and the CPU time of the whole process: our reader hands pieces to
+// idle pool threads, so on a machine with idle cores its real time is far below its CPU time.
+// Run the program under `taskset -c N` to see both sides on one core.
 //
 // Both sides run on memory the process has touched before: glibc is told to keep what is freed
 // and to serve large blocks from its heap. Left to its own rules, whether a side's buffers come
@@ -14,6 +20,7 @@
 #include <malloc.h>
 #include <map>
 #include <pugixml.hpp>
+#include <utility>
 
 namespace {
 
@@ -25,12 +32,18 @@ const QString& listText(int rows) {
     return found->second;
 }
 
-void loadIntoDataSet(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
-    const QString& text = listText(rows);
+const QByteArray& listBytes(int rows) {
+    static std::map<int, QByteArray> bytes;
+    auto found = bytes.find(rows);
+    if (found == bytes.end())
+        found = bytes.emplace(rows, listText(rows).toUtf8()).first;
+    return found->second;
+}
+
+template <typename Read> void openDataSet(benchmark::State& state, int rows, Read read) {
     for (auto _ : state) {
         QString error;
-        ado::RecordsetPtr recordset = ado::XmlToRecordset(text, &error);
+        ado::RecordsetPtr recordset = read(&error);
         if (!recordset) {
             state.SkipWithError(error.toUtf8().constData());
             break;
@@ -40,6 +53,20 @@ void loadIntoDataSet(benchmark::State& state) {
         benchmark::DoNotOptimize(dataSet.RecordCount());
     }
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+void loadIntoDataSet(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const QString& text = listText(rows);
+    openDataSet(state, rows, [&](QString* error) { return ado::XmlToRecordset(text, error); });
+}
+
+void loadBytesIntoDataSet(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const QByteArray& bytes = listBytes(rows);
+    openDataSet(state, rows, [&](QString* error) {
+        return ado::XmlBytesToRecordset(bytes, error); // shared, never copied whole
+    });
 }
 
 void parseWithPugixml(benchmark::State& state) {
@@ -59,12 +86,35 @@ void parseWithPugixml(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+void parseBytesWithPugixml(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const QByteArray& bytes = listBytes(rows);
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result =
+            document.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+        if (!result) {
+            state.SkipWithError(result.description());
+            break;
+        }
+        benchmark::DoNotOptimize(document.first_child());
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    // 10^6 rows are some 300 MB of UTF-8, past what the reader accepts from outside (256 MiB).
-    qzbench::registerPair("load", {10'000, 100'000}, loadIntoDataSet, parseWithPugixml);
-    return qzbench::runSideBySide(argc, argv, {{"load", 2.0, 100'000}});
+    const std::vector<int> sizes = {10'000, 100'000, 1'000'000};
+    qzbench::registerPair("load", sizes, loadIntoDataSet, parseWithPugixml);
+    qzbench::registerPair("load_bytes", sizes, loadBytesIntoDataSet, parseBytesWithPugixml);
+    using qzbench::Clock;
+    return qzbench::runSideBySide(argc, argv,
+                                  {{"load", 2.0, 100'000, Clock::Real},
+                                   {"load", 2.5, 100'000, Clock::Cpu},
+                                   {"load_bytes", 2.5, 100'000, Clock::Cpu},
+                                   {"load_bytes", 2.5, 1'000'000, Clock::Cpu}},
+                                  {{"load", 1.5}, {"load_bytes", 1.5}});
 }

@@ -1,37 +1,13 @@
 #include "CallCommand.h"
 
 #include "HostSession.h"
+#include "PasswordPrompt.h"
 
 #include <QTextStream>
-#include <cstdio>
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace qzhost {
 
 namespace {
-
-/// One line from standard input; echo is off while a terminal types it.
-QString promptPassword() {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        std::cerr << "密码: " << std::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios silent = saved;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << '\n';
-    }
-    return QString::fromStdString(line);
-}
 
 int refuse(CallStatus status, const QString& reason) {
     QTextStream(stderr) << reason << '\n';
@@ -44,13 +20,13 @@ int RunCall(const HostOptions& options) {
     QString error;
     const QString url = options.database.isEmpty() ? DefaultDatabasePath() : options.database;
     std::unique_ptr<HostSession> host =
-        options.server.isEmpty() ? HostSession::open(url, &error)
+        options.server.isEmpty() ? HostSession::open(url, SeedsDemo(options), &error)
                                  : HostSession::connect(ServerEndpointOf(options), &error);
     if (!host)
         return refuse(callNoLogin, error);
     QString password;
     if (options.passwordFile.isEmpty()) {
-        password = promptPassword();
+        password = PromptPassword(QStringLiteral("密码: ")).value_or(QString());
     } else if (const auto fromFile = ReadPasswordFile(options.passwordFile, &error)) {
         password = *fromFile;
     } else {

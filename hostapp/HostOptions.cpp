@@ -1,5 +1,6 @@
 #include "HostOptions.h"
 
+#include "admin/AdminCommand.h"
 #include "sys/TIniFile.h"
 
 #include <QDir>
@@ -42,6 +43,40 @@ std::optional<HostOptions> fail(QString* error, const QString& reason) {
     return std::nullopt;
 }
 
+bool isPasswordOption(const QString& argument) {
+    return argument == QLatin1String("--password") ||
+           argument.startsWith(QLatin1String("--password="));
+}
+
+QString passwordRefusal() {
+    return QStringLiteral("passwords are not taken on the command line; use --password-file FILE "
+                          "or type it when asked");
+}
+
+/// An unknown option as the refusal shows it: its name only, since what follows "=" may be a
+/// secret typed into the wrong option.
+QString shownOption(const QString& argument) {
+    const qsizetype equals = argument.indexOf(u'=');
+    return equals < 0 ? argument : argument.left(equals) + QStringLiteral("=…");
+}
+
+/// The words after "admin": --db is the host's, everything else goes to the command (which
+/// refuses passwords on the command line itself).
+bool takeAdminArguments(const QStringList& words, HostOptions& options, QString* error) {
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words.at(i) != QLatin1String("--db")) {
+            options.adminArguments.append(words.at(i));
+            continue;
+        }
+        if (i + 1 >= words.size()) {
+            fail(error, QStringLiteral("--db needs a value"));
+            return false;
+        }
+        options.database = words.at(++i);
+    }
+    return true;
+}
+
 HostOptions fromIni(const QString& iniFile) {
     const vcl::TIniFile ini(iniFile);
     HostOptions options;
@@ -67,6 +102,16 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("admin") && positional.isEmpty()) {
+            options.mode = HostOptions::Mode::Admin;
+            if (!takeAdminArguments(arguments.mid(i + 1), options, error))
+                return std::nullopt;
+            return options;
+        }
+        if (argument == QLatin1String("--seed-demo")) {
+            options.seedDemo = true;
+            continue;
+        }
         if (argument == QLatin1String("--review")) {
             if (i + 1 >= arguments.size())
                 return fail(error, QStringLiteral("--review needs on or off"));
@@ -77,10 +122,8 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
             options.reviewMode = *mode;
             continue;
         }
-        if (argument == QLatin1String("--password")) {
-            return fail(error, QStringLiteral("passwords are not taken on the command line; use "
-                                              "--password-file FILE or type it when asked"));
-        }
+        if (isPasswordOption(argument))
+            return fail(error, passwordRefusal());
         const auto option = std::find_if(
             std::begin(kValueOptions), std::end(kValueOptions),
             [&](const ValueOption& known) { return argument == QLatin1String(known.name); });
@@ -91,7 +134,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
             continue;
         }
         if (argument.startsWith(u'-'))
-            return fail(error, QStringLiteral("unknown option %1").arg(argument));
+            return fail(error, QStringLiteral("unknown option %1").arg(shownOption(argument)));
         positional.append(argument);
     }
     if (!positional.isEmpty()) {
@@ -121,28 +164,43 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
 
 QString HostUsage() {
     return QStringLiteral(
-        "usage: qzhost [--db URL | --server URL] [--user LOGIN] [--password-file FILE]\n"
-        "              [--review on|off]\n"
-        "       qzhost --screenshot DIR [--review on|off]\n"
-        "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL | --server URL]\n"
-        "              [--password-file FILE]\n"
-        "       qzhost --help | --version\n"
-        "\n"
-        "  --db URL            an SQLite file or postgresql://user@host/db (default: the demo\n"
-        "                      database in the user's data folder, made on first start)\n"
-        "  --server URL        work through the application server https://host:port\n"
-        "                      ([Host] Server= in qzhost.ini; its certificate is checked against\n"
-        "                      the system's CAs, [Host] ServerCaFile=, or pinned by\n"
-        "                      [Host] ServerFingerprint=)\n"
-        "  --server-ca FILE    trust the CAs in FILE for the server's certificate\n"
-        "  --server-fingerprint SHA256\n"
-        "                      accept only the server certificate with this fingerprint\n"
-        "  --user LOGIN        the operator; the login dialog asks when it is not given\n"
-        "  --password-file F   read the operator's password from the first line of F\n"
-        "  --review on|off     the module's review mode (default off, or [TOVRIN_PLUS]\n"
-        "                      ReviewMode in qzhost.ini)\n"
-        "  --screenshot DIR    render the windows to PNG files on a throwaway demo database\n"
-        "  call                run one business method as the operator and print its result\n");
+               "usage: qzhost [--db URL | --server URL] [--user LOGIN] [--password-file FILE]\n"
+               "              [--review on|off] [--seed-demo]\n"
+               "       qzhost --screenshot DIR [--review on|off]\n"
+               "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL | --server URL]\n"
+               "              [--password-file FILE] [--seed-demo]\n"
+               "       qzhost [--db URL] admin COMMAND …\n"
+               "       qzhost --help | --version\n"
+               "\n"
+               "  --db URL            an SQLite file or postgresql://user@host/db (default: the "
+               "demo\n"
+               "                      database in the user's data folder, made on first start)\n"
+               "  --server URL        work through the application server https://host:port\n"
+               "                      ([Host] Server= in qzhost.ini; its certificate is checked "
+               "against\n"
+               "                      the system's CAs, [Host] ServerCaFile=, or pinned by\n"
+               "                      [Host] ServerFingerprint=)\n"
+               "  --server-ca FILE    trust the CAs in FILE for the server's certificate\n"
+               "  --server-fingerprint SHA256\n"
+               "                      accept only the server certificate with this fingerprint\n"
+               "  --user LOGIN        the operator; the login dialog asks when it is not given\n"
+               "  --password-file F   read the operator's password from the first line of F\n"
+               "  --review on|off     the module's review mode (default off, or [TOVRIN_PLUS]\n"
+               "                      ReviewMode in qzhost.ini)\n"
+               "  --screenshot DIR    render the windows to PNG files on a throwaway demo "
+               "database\n"
+               "  --seed-demo         fill a new, empty database with the demo operators and "
+               "records\n"
+               "                      (the default demo database always gets them)\n"
+               "  call                run one business method as the operator and print its "
+               "result\n"
+               "  admin               administer the database (no login; passwords from\n"
+               "                      --password-file or a prompt):\n") +
+           qzserver::admin::adminUsageText();
+}
+
+bool SeedsDemo(const HostOptions& options) {
+    return options.database.isEmpty() || options.seedDemo;
 }
 
 QString DefaultDatabasePath() {

@@ -14,7 +14,7 @@
 namespace qzhost {
 
 struct HostOptions {
-    enum class Mode { Window, Call, Screenshot };
+    enum class Mode { Window, Call, Screenshot, Admin };
 
     Mode mode = Mode::Window;
     /// An SQLite file path or a postgresql:// URL; empty = the demo database in the user's
@@ -36,6 +36,11 @@ struct HostOptions {
     QString params;
     /// For Mode::Screenshot.
     QString screenshotFolder;
+    /// For Mode::Admin: the words after "admin" (without --db, which the host takes).
+    QStringList adminArguments;
+    /// Whether a new, empty store gets the demo operators and records (--seed-demo); the
+    /// default demo database always does.
+    bool seedDemo = false;
 };
 
 /// The review mode that means "off".
@@ -50,6 +55,10 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
 
 /// The usage text printed for a wrong command line and for --help.
 QString HostUsage();
+
+/// Whether a new, empty store at the database these options name gets the demo seed: the
+/// default demo database, or any with --seed-demo.
+bool SeedsDemo(const HostOptions& options);
 
 /// The demo database used when none is given: demo.sqlite in the user's data folder.
 QString DefaultDatabasePath();

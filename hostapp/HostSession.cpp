@@ -5,18 +5,61 @@
 #include "RemoteLink.h"
 #include "qzserver/DemoSeed.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace qzhost {
 
-std::unique_ptr<HostSession> HostSession::open(const QString& url, QString* error) {
-    std::unique_ptr<qzserver::Database> database = qzserver::Database::open(url, error);
+namespace {
+
+/// Creates the missing folders of `folder`, each for its owner only.
+bool makeOwnFolder(const QString& folder, QString* error) {
+    const QString absolute = QDir(folder).absolutePath();
+    QString path;
+    for (const QString& part : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        path += u'/' + part;
+        if (QFileInfo(path).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+            if (error)
+                *error = QStringLiteral("无法创建文件夹 %1：%2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<qzserver::Database> OpenStore(const QString& url, QString* error) {
+    if (!qzserver::Database::isPostgresUrl(url) && !makeOwnFolder(QFileInfo(url).path(), error))
+        return nullptr;
+    return qzserver::Database::open(url, error);
+}
+
+std::unique_ptr<HostSession> HostSession::open(const QString& url, bool seedDemo, QString* error) {
+    std::unique_ptr<qzserver::Database> database = OpenStore(url, error);
     if (!database)
         return nullptr;
     try {
-        if (database->isEmpty() && !qzserver::loadSeed(*database, qzserver::demoSeedPath(),
-                                                       qzserver::PasswordCost::Interactive, error))
-            return nullptr;
+        if (database->isEmpty()) {
+            if (!seedDemo) {
+                if (error)
+                    *error = QStringLiteral(
+                        "数据库中还没有操作员：请先用 qzhost admin create-admin LOGIN NAME "
+                        "创建第一个管理员（演示数据只在默认的演示数据库或给出 --seed-demo "
+                        "时装入）");
+                return nullptr;
+            }
+            if (!qzserver::loadSeed(*database, qzserver::demoSeedPath(),
+                                    qzserver::PasswordCost::Interactive, error))
+                return nullptr;
+        }
     } catch (const std::exception& failure) {
         if (error)
             *error = QString::fromUtf8(failure.what());

@@ -6,6 +6,7 @@
 #include "HostOptions.h"
 #include "OperatorLink.h"
 #include "protocol/ServerClient.h"
+#include "qzserver/Database.h"
 
 #include <QString>
 #include <memory>
@@ -14,9 +15,11 @@ namespace qzhost {
 
 class HostSession {
 public:
-    /// Opens the database at `url`; a new, empty store gets the demo seed. Answers null, with
-    /// the reason in `error`, when the store cannot be opened or seeded.
-    static std::unique_ptr<HostSession> open(const QString& url, QString* error);
+    /// Opens the database at `url` (OpenStore); a new, empty store gets the demo seed when
+    /// `seedDemo` is set (the demo operators have public passwords: only for the default demo
+    /// file or when asked for). Answers null, with the reason in `error`, when the store cannot
+    /// be opened or seeded, or has no operator to log in.
+    static std::unique_ptr<HostSession> open(const QString& url, bool seedDemo, QString* error);
     /// Works through the application server at `endpoint`; nothing is sent before the login.
     /// Answers null, with the reason in `error`, for an endpoint that cannot be used.
     static std::unique_ptr<HostSession> connect(const qzprotocol::ServerEndpoint& endpoint,
@@ -37,6 +40,11 @@ private:
 
     std::unique_ptr<OperatorLink> m_link;
 };
+
+/// Opens the store at `url`; for an SQLite file, a missing folder is created first, readable by
+/// its owner only (0700), as the file itself is (0600). Answers null, with the reason in
+/// `error`, when it cannot be opened.
+std::unique_ptr<qzserver::Database> OpenStore(const QString& url, QString* error);
 
 /// The application server the options name, with their certificate settings.
 qzprotocol::ServerEndpoint ServerEndpointOf(const HostOptions& options);

@@ -68,7 +68,7 @@ int RunScreenshots(const HostOptions& options) {
     settingsBlock.WriteGridColours(DefaultGridColours());
 
     QString error;
-    auto host = HostSession::open(scratch.filePath(QStringLiteral("demo.sqlite")), &error);
+    auto host = HostSession::open(scratch.filePath(QStringLiteral("demo.sqlite")), true, &error);
     if (!host)
         return fail(error);
     const auto demo = demoOperator();

@@ -4,6 +4,7 @@
 // from its menu. `qzhost call` runs one business method from the command line; `--screenshot`
 // renders the windows to PNG.
 
+#include "AdminMode.h"
 #include "CallCommand.h"
 #include "HostOptions.h"
 #include "HostSession.h"
@@ -41,11 +42,11 @@ bool wantsVersion(int argc, char** argv) {
     return hasArgument(argc, argv, {"--version"});
 }
 
-/// Only the window and the screenshots need a display: the usage, the version and a call
-/// answer on a machine without one, so they get an application object without a GUI.
+/// Only the window and the screenshots need a display: the usage, the version, a call and the
+/// administration answer on a machine without one, so they get an application object without a GUI.
 bool needsDisplay(int argc, char** argv) {
     return !wantsHelp(argc, argv) && !wantsVersion(argc, argv) &&
-           !hasArgument(argc, argv, {"call"});
+           !hasArgument(argc, argv, {"call", "admin"});
 }
 
 QString hostIniFile() {
@@ -88,9 +89,7 @@ int runWindow(const qzhost::HostOptions& options) {
     } else {
         const QString url =
             options.database.isEmpty() ? qzhost::DefaultDatabasePath() : options.database;
-        if (options.database.isEmpty())
-            QDir().mkpath(QFileInfo(url).path());
-        host = qzhost::HostSession::open(url, &error);
+        host = qzhost::HostSession::open(url, qzhost::SeedsDemo(options), &error);
         if (!host)
             return showError(QStringLiteral("打开数据库"), error);
     }
@@ -140,6 +139,8 @@ int main(int argc, char** argv) {
         return qzhost::RunCall(*options);
     case qzhost::HostOptions::Mode::Screenshot:
         return qzhost::RunScreenshots(*options);
+    case qzhost::HostOptions::Mode::Admin:
+        return qzhost::RunAdmin(*options);
     case qzhost::HostOptions::Mode::Window:
         break;
     }

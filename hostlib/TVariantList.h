@@ -8,6 +8,8 @@
 // without walking the list, and every operation costs O(log n) at most, so that walking a large
 // selection while removing entries stays cheap.
 
+#include "data/LiveSlotCounter.h"
+
 #include <QString>
 #include <QVariant>
 #include <unordered_map>
@@ -35,16 +37,10 @@ public:
 
 private:
     // Entries keep the id they got when added; ids grow with insertion, so the order of the
-    // living ids is the list's order. A Fenwick tree over the ids counts the living ones, which
-    // turns an id into an index and back in O(log n).
-    int idAt(int index) const;
-    int indexOf(int id) const;
-    void fenwickAdd(int id, int delta);
-    int livingBefore(int id) const;
-
+    // living ids is the list's order. A counter of the living ids turns an id into an index
+    // (the living ids before it) and back in O(log n).
     std::vector<QVariant> m_values; // by id; deleted ids keep an invalid value
-    std::vector<bool> m_alive;      // by id
-    std::vector<int> m_fenwick;     // 1-based Fenwick tree over m_alive
+    ado::LiveSlotCounter m_living;  // by id
     std::unordered_map<QString, std::vector<int>> m_idsByKey; // ascending ids per key
     int m_liveCount = 0;
 };

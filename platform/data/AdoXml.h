@@ -23,9 +23,15 @@
 // rs:insert are read as rows; rs:update and rs:delete (unsent batch changes) are refused.
 // Bounds on outside input: at most 256 MiB of UTF-8, no DOCTYPE (so no entities beyond XML's
 // five and character references), and nothing nested inside rows.
+//
+// A long text is read on the calling thread and idle threads of Qt's global pool, up to eight
+// in all and never more than the process's cores; the environment variable QZ_XML_READ_THREADS
+// sets how many may take part (1: the calling thread alone). The answer is the same whatever
+// the number.
 
 #include "data/Recordset.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace ado {
@@ -37,6 +43,13 @@ namespace ado {
 /// attribute the schema does not declare, or a value that does not convert to its column's
 /// type (the reason names row, column and value). `error` is cleared on success.
 RecordsetPtr XmlToRecordset(const QString& xml, QString* error = nullptr);
+
+/// Reads a record set from the UTF-8 bytes of such a document (a file's or a reply's bytes as
+/// they come), with the same answers as XmlToRecordset, without making a text of them: bytes
+/// that are not UTF-8 are refused where they stand. The bytes are parsed where they are and let
+/// go as soon as they are read: pass them with std::move, so that the memory is given back
+/// before the record set is complete.
+RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error = nullptr);
 
 /// Writes the rows `recordset` sees, in its order, in the same format (schema + rs:data), with
 /// the customary prefixes and their namespace declarations on the root and no XML declaration.

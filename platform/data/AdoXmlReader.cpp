@@ -3,6 +3,7 @@
 
 #include "data/AdoXml.h"
 #include "data/AdoXmlFormat.h"
+#include "data/AdoXmlPieces.h"
 #include "data/ParallelRanges.h"
 #include "data/RecordsetView.h"
 #include "data/TextCells.h"
@@ -10,9 +11,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -328,19 +331,11 @@ void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, 
     });
 }
 
-// A long list's text as pieces that parse on their own: the document with its data section's
-// content cut out, and that content cut into chunks, each starting where a row starts.
-struct PiecesOfText {
-    QByteArray skeleton;
-    ptrdiff_t dataNameAt = 0;                // where the data element's name begins, in both texts
-    std::vector<std::string_view> rowChunks; // into the whole text
-};
-
 class Reader {
 public:
     /// A reader of a whole document, or, with `pieces`, of their skeleton, whose rows are read
     /// from their chunks.
-    explicit Reader(const PiecesOfText* pieces = nullptr) : m_pieces(pieces) {}
+    explicit Reader(detail::PiecesOfText* pieces = nullptr) : m_pieces(pieces) {}
 
     RecordsetPtr read(pugi::xml_document& document) {
         for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
@@ -580,60 +575,20 @@ private:
             refuse(fault);
     }
 
-    // Parses and reads each chunk of rows on a thread of its own, into a block of columns, then
-    // moves the blocks into the storage in order. Refuses (so that the caller reads the whole
-    // text the ordinary way) a chunk that does not parse or holds anything but rows. Row
-    // numbers are counted per thread: a refusal here is never shown.
+    // Reads the rows from the chunks of the pieces (detail::readChunks), after checking that the
+    // cut was at this data element's own tags, with nothing left between.
     void readChunks(pugi::xml_node data, const RowFormat& format, RecordStorage& storage) {
-        // The cut must have been at this data element's own tags, with nothing left between.
         if (data.offset_debug() != m_pieces->dataNameAt || data.first_child())
             refuse(QStringLiteral("The data section was not cut out."));
-        const std::vector<std::string_view>& chunks = m_pieces->rowChunks;
-        std::vector<std::vector<detail::Column>> blocks(chunks.size());
-        detail::forEachRange(int(chunks.size()), [&]() -> detail::RangeWork {
-            // The reader's text cells point into the chunks this thread parsed, so their
-            // documents live as long as the reader does.
-            struct ThreadState {
-                explicit ThreadState(const RowFormat& format) : reader(format) {}
-                std::deque<pugi::xml_document> fragments;
-                RowReader reader;
-                int rowsRead = 0;
-            };
-            return [&, state = std::make_shared<ThreadState>(format)](int chunk) {
-                const std::string_view text = chunks[size_t(chunk)];
-                pugi::xml_document& fragment = state->fragments.emplace_back();
-                if (!fragment.load_buffer(text.data(), text.size(),
-                                          parseOptions | pugi::parse_fragment, pugi::encoding_utf8))
-                    refuse(QStringLiteral("A chunk of rows does not parse."));
-                std::vector<pugi::xml_node> rows;
-                for (pugi::xml_node child = fragment.first_child(); child;
-                     child = child.next_sibling()) {
-                    if (!isRow(child))
-                        refuse(QStringLiteral("A chunk holds more than rows."));
-                    rows.push_back(child);
-                }
-                blocks[size_t(chunk)] = state->reader.read(rows, state->rowsRead);
-                state->rowsRead += int(rows.size());
-            };
-        });
-
-        size_t rowCount = 0;
-        for (const std::vector<detail::Column>& block : blocks)
-            rowCount += block.empty() ? 0 : block.front().nulls.size();
-        const size_t first = size_t(storage.appendNullRows(int(rowCount)));
-        detail::forEachRange(storage.fieldCount(), [&]() -> detail::RangeWork {
-            return [&](int column) {
-                size_t at = first;
-                for (std::vector<detail::Column>& block : blocks) {
-                    if (block.empty())
-                        continue;
-                    const size_t rows = block[size_t(column)].nulls.size();
-                    storage.writableColumn(column).moveRowsFrom(std::move(block[size_t(column)]),
-                                                                at);
-                    at += rows;
-                }
-            };
-        });
+        detail::readChunks(
+            *m_pieces, parseOptions, [this](pugi::xml_node node) { return isRow(node); },
+            [&]() -> detail::BlockReader {
+                return [reader = std::make_shared<RowReader>(format)](
+                           const std::vector<pugi::xml_node>& rows, int firstRow) {
+                    return reader->read(rows, firstRow);
+                };
+            },
+            storage);
     }
 
     // Puts the rows of the data section into `rows`, in document order, up to the first child
@@ -667,56 +622,16 @@ private:
         return {};
     }
 
-    const PiecesOfText* m_pieces;
+    detail::PiecesOfText* m_pieces;
     Namespaces m_namespaces;
     QByteArray m_rowUri;
     std::string_view m_rowName;
     std::vector<std::string_view> m_xmlNames; // by column
 };
 
-// ---- a long list in pieces ----
-
-// The pieces of `utf8` when it has the shape every writer of the format gives a long list
-// (<rs:data> without attributes, once, rows written as <z:row .../>) and is long enough to be
-// worth reading on several threads; nothing otherwise. Whether the cuts fell between rows is
-// not known here: a chunk that does not parse as rows alone, or a skeleton that does not read,
-// shows that one did not, and the text is then read whole.
-std::optional<PiecesOfText> cutAtRows(const QByteArray& utf8) {
-    constexpr qsizetype bytesPerChunk = qsizetype(1) << 20;
-    if (utf8.size() < 2 * bytesPerChunk)
-        return std::nullopt;
-    const std::string_view text(utf8.constData(), size_t(utf8.size()));
-    constexpr std::string_view open = "<rs:data>";
-    constexpr std::string_view close = "</rs:data>";
-    constexpr std::string_view rowStart = "<z:row";
-    const size_t opened = text.find(open);
-    const size_t closed = text.rfind(close);
-    if (opened == std::string_view::npos || closed == std::string_view::npos ||
-        closed < opened + open.size())
-        return std::nullopt;
-    const size_t begin = opened + open.size();
-
-    PiecesOfText pieces;
-    pieces.skeleton = utf8.left(qsizetype(begin)) + utf8.mid(qsizetype(closed));
-    pieces.dataNameAt = ptrdiff_t(opened + 1);
-    size_t chunkStart = begin;
-    while (chunkStart < closed) {
-        size_t chunkEnd = closed;
-        if (closed - chunkStart > size_t(bytesPerChunk)) {
-            const size_t next = text.find(rowStart, chunkStart + size_t(bytesPerChunk));
-            if (next < closed)
-                chunkEnd = next;
-        }
-        pieces.rowChunks.push_back(text.substr(chunkStart, chunkEnd - chunkStart));
-        chunkStart = chunkEnd;
-    }
-    return pieces;
-}
-
-// The record set of a long list read from its pieces, each chunk of rows parsed and read on a
-// thread of its own; null when the pieces do not read, for the text to be read whole (which
-// then gives whatever answer it gives).
-RecordsetPtr readInPieces(PiecesOfText& pieces) {
+// The record set of a long list read from its pieces; null when the pieces do not read, for
+// the text to be read whole (which then gives whatever answer it gives).
+RecordsetPtr readInPieces(detail::PiecesOfText& pieces) {
     pugi::xml_document skeleton;
     if (!skeleton.load_buffer_inplace(pieces.skeleton.data(), size_t(pieces.skeleton.size()),
                                       parseOptions, pugi::encoding_utf8))
@@ -729,34 +644,49 @@ RecordsetPtr readInPieces(PiecesOfText& pieces) {
     }
 }
 
-} // namespace
+RecordsetPtr readWhole(QByteArray& utf8) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+        utf8.data(), size_t(utf8.size()), parseOptions, pugi::encoding_utf8);
+    if (!parsed)
+        refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
+                   .arg(QLatin1String(parsed.description()))
+                   .arg(qlonglong(parsed.offset)));
+    Reader reader;
+    return reader.read(document);
+}
 
-RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
+// After reading a long text, the memory its pieces, documents and bytes took lies free in the
+// C library's heaps, from which it rarely returns on its own: it is given back, so that one
+// large load does not leave the process that much larger for good.
+void giveBackFreedMemory(qsizetype textBytes) {
+#if defined(__GLIBC__)
+    constexpr qsizetype largeText = qsizetype(64) * 1024 * 1024;
+    if (textBytes >= largeText)
+        malloc_trim(0);
+#else
+    (void)textBytes;
+#endif
+}
+
+// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed.
+RecordsetPtr readUtf8(QByteArray utf8) {
+    if (utf8.size() > maximumDocumentBytes)
+        refuse(QStringLiteral("The document is larger than 256 MiB."));
+    const qsizetype textBytes = utf8.size();
+    RecordsetPtr records;
+    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8))
+        records = readInPieces(*pieces);
+    if (!records)
+        records = readWhole(utf8);
+    utf8 = QByteArray();
+    giveBackFreedMemory(textBytes);
+    return records;
+}
+
+template <typename Read> RecordsetPtr answer(QString* error, Read read) {
     try {
-        if (xml.size() > maximumDocumentBytes)
-            refuse(QStringLiteral("The document is larger than 256 MiB."));
-        if (QStringView(xml).trimmed().isEmpty()) // a QString with blanks at an end would be copied
-            refuse(QStringLiteral("The text is empty: there is no record set in it."));
-        QByteArray utf8 = detail::checkedUtf8(xml);
-        if (utf8.size() > maximumDocumentBytes)
-            refuse(QStringLiteral("The document is larger than 256 MiB."));
-        if (std::optional<PiecesOfText> pieces = cutAtRows(utf8)) {
-            if (RecordsetPtr records = readInPieces(*pieces)) {
-                if (error)
-                    error->clear();
-                return records;
-            }
-        }
-
-        pugi::xml_document document;
-        const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-            utf8.data(), size_t(utf8.size()), parseOptions, pugi::encoding_utf8);
-        if (!parsed)
-            refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
-                       .arg(QLatin1String(parsed.description()))
-                       .arg(qlonglong(parsed.offset)));
-        Reader reader;
-        RecordsetPtr records = reader.read(document);
+        RecordsetPtr records = read();
         if (error)
             error->clear();
         return records;
@@ -765,6 +695,29 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
             *error = QString::fromUtf8(refusal.what());
         return nullptr;
     }
+}
+
+} // namespace
+
+RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
+    return answer(error, [&] {
+        if (xml.size() > maximumDocumentBytes)
+            refuse(QStringLiteral("The document is larger than 256 MiB."));
+        if (QStringView(xml).trimmed().isEmpty()) // a QString with blanks at an end would be copied
+            refuse(QStringLiteral("The text is empty: there is no record set in it."));
+        return readUtf8(detail::checkedUtf8(xml));
+    });
+}
+
+RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error) {
+    return answer(error, [&] {
+        if (utf8.size() > maximumDocumentBytes)
+            refuse(QStringLiteral("The document is larger than 256 MiB."));
+        if (detail::isBlank(std::string_view(utf8.constData(), size_t(utf8.size()))))
+            refuse(QStringLiteral("The text is empty: there is no record set in it."));
+        detail::checkUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+        return readUtf8(std::move(utf8));
+    });
 }
 
 } // namespace ado

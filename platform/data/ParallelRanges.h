@@ -1,7 +1,9 @@
 #pragma once
 // forEachRange: work cut into numbered ranges, done by the calling thread together with
 // whichever threads of Qt's global pool are idle at the time. The XML reader converts a long
-// text and reads a long list of rows this way; the ranges must touch disjoint data.
+// text and reads a long list of rows this way; the ranges must touch disjoint data. The
+// environment variable QZ_XML_READ_THREADS bounds the threads taking part (1: the calling
+// thread alone), read on each call.
 
 #include <functional>
 
@@ -11,10 +13,11 @@ namespace ado::detail {
 /// what it learns from one range for the next.
 using RangeWork = std::function<void(int range)>;
 
-/// Does every range of [0, ranges): the calling thread and up to seven idle pool threads each
-/// make their work with `makeWork` and take the next range nobody has taken until none is
-/// left. Returns once every range is done; when ranges threw, rethrows the exception of the
-/// lowest of them, so that the first fault in their order is the one reported.
+/// Does every range of [0, ranges): the calling thread and up to seven idle pool threads (fewer
+/// when the process has fewer cores or QZ_XML_READ_THREADS says so) each make their work with
+/// `makeWork` and take the next range nobody has taken until none is left. Returns once every range
+/// is done; when ranges threw, rethrows the exception of the lowest of them, so that the first
+/// fault in their order is the one reported.
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork);
 
 } // namespace ado::detail

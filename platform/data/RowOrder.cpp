@@ -1,10 +1,15 @@
 #include "data/RowOrder.h"
 
-#include <bit>
-
 namespace ado::detail {
 
-RowOrder::RowOrder() : m_order(std::make_shared<Order>()) {}
+// Nothing is ever written to an order of no rows (it has no slot to kill and no row to map), so
+// every record set starts on this one instead of allocating its own.
+const std::shared_ptr<RowOrder::Order>& RowOrder::noRows() {
+    static const auto order = std::make_shared<Order>();
+    return order;
+}
+
+RowOrder::RowOrder() : m_order(noRows()) {}
 
 void RowOrder::assign(std::vector<int> rows, int storageRows) {
     auto order = std::make_shared<Order>();
@@ -30,28 +35,12 @@ int RowOrder::mappedSlotOf(int row) const {
 }
 
 int RowOrder::liveUpTo(int slot) const {
-    const std::vector<int>& tree = m_order->tree;
-    int count = 0;
-    for (int i = slot + 1; i > 0; i -= i & -i)
-        count += tree[size_t(i)];
-    return count;
+    return m_order->liveSlots.liveBefore(slot + 1);
 }
 
 int RowOrder::slotAt(int position) const {
     const Order& order = *m_order;
-    if (order.dead.empty())
-        return position - 1;
-    // Descend the tree for the smallest prefix that holds `position` live slots.
-    int at = 0;
-    int remaining = position;
-    for (int step = int(std::bit_floor(order.rows.size())); step > 0; step >>= 1) {
-        const int next = at + step;
-        if (next <= int(order.rows.size()) && order.tree[size_t(next)] < remaining) {
-            at = next;
-            remaining -= order.tree[size_t(next)];
-        }
-    }
-    return at; // the 1-based index at + 1 is the slot at
+    return order.dead.empty() ? position - 1 : order.liveSlots.liveSlotAt(position - 1);
 }
 
 int RowOrder::nextLive(int slot) const {
@@ -71,21 +60,12 @@ int RowOrder::previousLive(int slot) const {
 void RowOrder::kill(int slot) {
     Order& order = *m_order;
     if (order.dead.empty()) {
-        // The first death: build the tree of live slots in O(n).
-        const size_t n = order.rows.size();
-        order.dead.assign(n, 0);
-        order.tree.assign(n + 1, 0);
-        for (size_t i = 1; i <= n; ++i) {
-            order.tree[i] += 1;
-            const size_t parent = i + (i & (~i + 1));
-            if (parent <= n)
-                order.tree[parent] += order.tree[i];
-        }
+        order.dead.assign(order.rows.size(), 0);
+        order.liveSlots.assignLive(int(order.rows.size()));
     }
     order.dead[size_t(slot)] = 1;
     --order.live;
-    for (size_t i = size_t(slot) + 1; i < order.tree.size(); i += i & (~i + 1))
-        order.tree[i] -= 1;
+    order.liveSlots.kill(slot);
 }
 
 std::vector<int> RowOrder::liveRows() const {

@@ -2,13 +2,15 @@
 // RowOrder: the rows one record set shows, in its order, as slots. A row deleted from the
 // storage leaves a dead slot behind instead of being erased, so that deleting costs
 // O(log n) however many rows are deleted and wherever they are: positions (the 1-based rank of
-// a live slot) come from a Fenwick tree of live slots, built when the first slot dies. Until
-// then slots and positions coincide and cost nothing.
+// a live slot) come from a counter of live slots, built when the first slot dies. Until then
+// slots and positions coincide and cost nothing.
 //
 // Copies share one order: copying costs a pointer, whatever the number of rows, which is what
 // makes a clone cheap. A slot killed through one copy is dead in every copy, as a deleted row
 // is gone for every record set of its storage; assign() gives this copy an order of its own and
 // leaves the others as they were.
+
+#include "data/LiveSlotCounter.h"
 
 #include <cstddef>
 #include <memory>
@@ -67,10 +69,12 @@ private:
         bool identity = false;      // slot == row for every row of the storage
         int storageRows = 0;
         int live = 0;
-        std::vector<char> dead; // empty while no slot is dead
-        std::vector<int> tree;  // Fenwick tree of live slots, 1-based
+        std::vector<char> dead;    // empty while no slot is dead
+        LiveSlotCounter liveSlots; // built with the first death
     };
 
+    /// The order of no rows, shared by every record set until it has rows.
+    static const std::shared_ptr<Order>& noRows();
     int liveUpTo(int slot) const; // live slots among 0..slot
     int mappedSlotOf(int row) const;
 

@@ -3,7 +3,9 @@
 //
 // List columns (names, operators, states) repeat a few texts over many rows. A text whose bytes
 // were met recently hands back the QString made for them then, implicitly shared, so that the
-// cell costs neither a decoding nor an allocation of its own. Private to the XML reader.
+// cell costs neither a decoding nor an allocation of its own. It keeps a copy of the bytes it
+// compares against, so that the document they came from can go as soon as its rows are read.
+// Private to the XML reader.
 
 #include <QString>
 #include <QtGlobal>
@@ -22,8 +24,7 @@ struct TextBytesHash {
 
 template <typename Hash = TextBytesHash> class TextCellsWith {
 public:
-    /// The QString of the UTF-8 `bytes`. The bytes must stay valid, unchanged, while this
-    /// object lives (the reader's parsed document).
+    /// The QString of the UTF-8 `bytes`.
     QString text(std::string_view bytes);
 
 private:
@@ -33,8 +34,11 @@ private:
     static constexpr size_t maximumSlots = 4096;
 
     struct Slot {
-        std::string_view bytes; // no data(): empty slot
         QString text;
+        quint8 size = 0;
+        bool used = false;
+        char kept[maximumKeptBytes]; // the text's bytes, size of them
+        std::string_view bytes() const { return {kept, size}; }
     };
 
     QString grownWith(std::string_view bytes);
@@ -98,11 +102,13 @@ template <typename Hash> QString TextCellsWith<Hash>::text(std::string_view byte
     if (bytes.size() > maximumKeptBytes)
         return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     Slot& slot = m_slots[slotOf(bytes)];
-    if (slot.bytes.data() && sameBytes(slot.bytes, bytes))
+    if (slot.used && sameBytes(slot.bytes(), bytes))
         return slot.text;
-    if (slot.bytes.data() && ++m_displaced > m_slots.size() / 2 && m_slots.size() < maximumSlots)
+    if (slot.used && ++m_displaced > m_slots.size() / 2 && m_slots.size() < maximumSlots)
         return grownWith(bytes);
-    slot.bytes = bytes;
+    slot.used = true;
+    slot.size = quint8(bytes.size());
+    std::memcpy(slot.kept, bytes.data(), bytes.size());
     slot.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return slot.text;
 }
@@ -113,8 +119,8 @@ template <typename Hash> QString TextCellsWith<Hash>::grownWith(std::string_view
     --m_shift;
     m_displaced = 0;
     for (Slot& slot : old) {
-        if (slot.bytes.data())
-            m_slots[slotOf(slot.bytes)] = std::move(slot);
+        if (slot.used)
+            m_slots[slotOf(slot.bytes())] = std::move(slot);
     }
     return text(bytes);
 }

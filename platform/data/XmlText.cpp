@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -46,28 +47,44 @@ bool isXmlCharacter(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool startsWith(QStringView text, qsizetype at, QLatin1String prefix) {
-    return text.sliced(at).startsWith(prefix);
+// The reference checks below read a text of UTF-16 characters (a QString's) or of UTF-8 bytes
+// alike: every character they look at is ASCII.
+template <typename Char> using Text = std::basic_string_view<Char>;
+
+template <typename Char> bool startsWith(Text<Char> text, size_t at, std::string_view prefix) {
+    if (text.size() - at < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (text[at + i] != Char(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+template <typename Char> size_t findFrom(Text<Char> text, std::string_view what, size_t from) {
+    for (size_t at = from; at < text.size(); ++at) {
+        if (text[at] == Char(what[0]) && startsWith(text, at, what))
+            return at;
+    }
+    return Text<Char>::npos;
 }
 
 // Whether `at` lies inside a comment, a CDATA section or a processing instruction, where "&#"
 // is plain text and no reference. Only asked about a reference that would be refused, so the
 // walk from the start costs nothing in a sound document.
-bool isInUnparsedText(QStringView text, qsizetype at) {
+template <typename Char> bool isInUnparsedText(Text<Char> text, size_t at) {
     struct Section {
-        QLatin1String open, close;
+        std::string_view open, close;
     };
-    static constexpr Section sections[] = {{QLatin1String("<!--"), QLatin1String("-->")},
-                                           {QLatin1String("<![CDATA["), QLatin1String("]]>")},
-                                           {QLatin1String("<?"), QLatin1String("?>")}};
-    qsizetype i = 0;
-    while ((i = text.indexOf(u'<', i)) >= 0 && i < at) {
-        qsizetype next = i + 1;
+    static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    size_t i = 0;
+    while ((i = text.find(Char('<'), i)) != Text<Char>::npos && i < at) {
+        size_t next = i + 1;
         for (const Section& section : sections) {
             if (!startsWith(text, i, section.open))
                 continue;
-            const qsizetype close = text.indexOf(section.close, i + section.open.size());
-            if (close < 0 || close + section.close.size() > at)
+            const size_t close = findFrom(text, section.close, i + section.open.size());
+            if (close == Text<Char>::npos || close + section.close.size() > at)
                 return true;
             next = close + section.close.size();
             break;
@@ -77,50 +94,62 @@ bool isInUnparsedText(QStringView text, qsizetype at) {
     return false;
 }
 
+QString shown(Text<char16_t> written) {
+    return QString::fromUtf16(written.data(), qsizetype(written.size()));
+}
+QString shown(Text<char> written) {
+    return QString::fromUtf8(written.data(), qsizetype(written.size()));
+}
+
+// Where a fault lies: the character (counted from 1) of a text, the byte (from 0, as the
+// parser counts) of UTF-8 bytes.
+QString place(Text<char16_t>, size_t at) {
+    return QStringLiteral("character %1").arg(qulonglong(at + 1));
+}
+QString place(Text<char>, size_t at) {
+    return QStringLiteral("byte %1").arg(qulonglong(at));
+}
+
 // Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
 // a character that XML does not allow: the parser would decode it all the same, a NUL cutting
 // the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
-void checkReference(const char16_t* text, qsizetype size, qsizetype at) {
-    if (at + 1 >= size || text[at + 1] != u'#')
+template <typename Char> void checkReference(Text<Char> text, size_t at) {
+    const size_t size = text.size();
+    if (at + 1 >= size || text[at + 1] != Char('#'))
         return;
-    qsizetype i = at + 2;
-    const bool hex = i < size && text[i] == u'x';
+    size_t i = at + 2;
+    const bool hex = i < size && text[i] == Char('x');
     if (hex)
         ++i;
-    const qsizetype digitsStart = i;
+    const size_t digitsStart = i;
     char32_t value = 0;
     for (; i < size; ++i) {
-        const char16_t c = text[i];
+        const Char c = text[i];
         int digit = -1;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (hex && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (hex && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
+        if (c >= Char('0') && c <= Char('9'))
+            digit = c - Char('0');
+        else if (hex && c >= Char('a') && c <= Char('f'))
+            digit = c - Char('a') + 10;
+        else if (hex && c >= Char('A') && c <= Char('F'))
+            digit = c - Char('A') + 10;
         if (digit < 0)
             break;
         value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
     }
-    const bool wellFormed = i > digitsStart && i < size && text[i] == u';';
+    const bool wellFormed = i > digitsStart && i < size && text[i] == Char(';');
     if (wellFormed && isXmlCharacter(value))
         return;
-    const QStringView whole(text, size);
-    if (isInUnparsedText(whole, at))
+    if (isInUnparsedText(text, at))
         return;
-    const QString written =
-        whole.sliced(at, std::min<qsizetype>(i + 1, size) - at).left(16).toString();
+    const QString written = shown(text.substr(at, std::min(i + 1, size) - at)).left(16);
     if (!wellFormed)
-        throw Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
-                                   "well-formed character reference.")
-                        .arg(written)
-                        .arg(at + 1));
-    throw Error(QStringLiteral("The text holds the character reference '%1' at character %2, "
-                               "which is not well-formed XML: it names %3, which XML does not "
-                               "allow.")
-                    .arg(written)
-                    .arg(at + 1)
-                    .arg(value > 0x10FFFF ? QStringLiteral("no Unicode character")
+        throw Error(QStringLiteral("The text holds '%1' at %2, which is not a well-formed "
+                                   "character reference.")
+                        .arg(written, place(text, at)));
+    throw Error(QStringLiteral("The text holds the character reference '%1' at %2, which is not "
+                               "well-formed XML: it names %3, which XML does not allow.")
+                    .arg(written, place(text, at),
+                         value > 0x10FFFF ? QStringLiteral("no Unicode character")
                                           : QStringLiteral("U+%1").arg(
                                                 QString::number(uint(value), 16)
                                                     .toUpper()
@@ -137,7 +166,7 @@ qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, q
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
                 if (c == u'&')
-                    checkReference(text, size, i);
+                    checkReference(Text<char16_t>(text, size_t(size)), size_t(i));
                 bytes += 1;
                 continue;
             }
@@ -220,7 +249,151 @@ std::vector<qsizetype> rangeBounds(const char16_t* text, qsizetype size) {
     return bounds;
 }
 
+// ---- UTF-8 bytes ----
+
+// Bytes per range of the check of UTF-8 bytes, as for characters.
+constexpr size_t bytesPerRange = size_t(1) << 20;
+
+[[noreturn]] void refuseBytes(size_t at) {
+    throw Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
+}
+
+[[noreturn]] void refuseCodePoint(char32_t c, size_t at) {
+    if (c == 0xFFFD)
+        throw Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that were "
+                                   "not valid UTF-8 when it was decoded before.")
+                        .arg(qulonglong(at)));
+    throw Error(
+        QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
+            .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
+            .arg(qulonglong(at)));
+}
+
+// A bit per byte of bytes[at, at + 16) that is not a character below U+0080 that XML allows,
+// or is '&': 0 for nearly every block of a list; the bytes marked are for checkedSequence to
+// look at.
+int doubtfulBytes(const unsigned char* bytes, size_t at) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_subs_epu8(c, _mm_set1_epi8(0x1F)), _mm_setzero_si128());
+    const __m128i whitespace = _mm_or_si128(
+        _mm_cmpeq_epi8(c, _mm_set1_epi8(0x9)),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
+    const __m128i ampersand = _mm_cmpeq_epi8(c, _mm_set1_epi8('&'));
+    // The sign bit marks bytes from 0x80 on.
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), c), ampersand));
+#else
+    (void)bytes;
+    (void)at;
+    return 1;
+#endif
+}
+
+// The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
+// or its character is one XML does not allow, or U+FFFD, and a character reference to one.
+size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80) {
+        if (lead == '&')
+            checkReference(Text<char>(reinterpret_cast<const char*>(bytes), size), at);
+        if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
+            return 1;
+        refuseCodePoint(lead, at);
+    }
+    size_t length = 0;
+    char32_t c = 0;
+    char32_t smallest = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        refuseBytes(at);
+    }
+    if (length > size - at)
+        refuseBytes(at);
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = bytes[at + i];
+        if ((next & 0xC0) != 0x80)
+            refuseBytes(at);
+        c = c << 6 | (next & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        refuseBytes(at);
+    if (c >= 0xFFFD && c <= 0xFFFF)
+        refuseCodePoint(c, at);
+    return length;
+}
+
+// Whether bytes[at] begins a well-formed three-byte sequence of U+1000 to U+CFFF (the CJK
+// ideographs among them), which needs no further look: no overlong form, surrogate or
+// noncharacter is among them.
+bool isPlainThreeBytes(const unsigned char* bytes, size_t size, size_t at) {
+    return bytes[at] >= 0xE1 && bytes[at] <= 0xEC && size - at >= 3 &&
+           (bytes[at + 1] & 0xC0) == 0x80 && (bytes[at + 2] & 0xC0) == 0x80;
+}
+
+// Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
+void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+    size_t at = start;
+    while (at < end && end - at >= 16) {
+        const size_t block = at;
+        unsigned doubtful = unsigned(doubtfulBytes(bytes, block));
+        at = block + 16;
+        // Each doubtful byte not taken by the sequence before it begins one; the last may
+        // reach past the block, and past the range.
+        while (doubtful != 0) {
+            const size_t lead = block + size_t(std::countr_zero(doubtful));
+            const size_t next =
+                lead +
+                (isPlainThreeBytes(bytes, size, lead) ? 3 : checkedSequence(bytes, size, lead));
+            if (next >= block + 16) {
+                at = next;
+                break;
+            }
+            doubtful &= ~0u << (next - block);
+        }
+    }
+    while (at < end)
+        at += checkedSequence(bytes, size, at);
+}
+
+// Where the ranges of the bytes begin, and their size at the end. A range begins at a byte
+// that begins a sequence (a bound moves past at most three continuation bytes: a fourth is a
+// fault that the range before it sees).
+std::vector<size_t> byteRangeBounds(const unsigned char* bytes, size_t size) {
+    std::vector<size_t> bounds{0};
+    for (size_t bound = bytesPerRange; bound < size; bound += bytesPerRange) {
+        for (int step = 0; step < 3 && bound < size && (bytes[bound] & 0xC0) == 0x80; ++step)
+            ++bound;
+        if (bound < size)
+            bounds.push_back(bound);
+    }
+    bounds.push_back(size);
+    return bounds;
+}
+
 } // namespace
+
+void checkUtf8(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::vector<size_t> bounds = byteRangeBounds(bytes, utf8.size());
+    forEachRange(int(bounds.size()) - 1, [&]() -> RangeWork {
+        return [&](int range) {
+            checkByteRange(bytes, utf8.size(), bounds[size_t(range)], bounds[size_t(range) + 1]);
+        };
+    });
+}
 
 QByteArray checkedUtf8(const QString& xml) {
     const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());

@@ -88,6 +88,15 @@ bool NamedSharedMemory::open(const QString& name, std::size_t size) {
         struct stat status {};
         if (::fstat(descriptor.get(), &status) != 0)
             fail(QStringLiteral("fstat"));
+        // A block another user made first, or one others may read or write, could feed this
+        // process whatever its maker likes: it is not taken.
+        if (status.st_uid != ::geteuid() || (status.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+            throwSystemError(EACCES,
+                             QStringLiteral("shared block %1 belongs to user %2 with mode %3, "
+                                            "not to this user with mode 0600")
+                                 .arg(shown)
+                                 .arg(status.st_uid)
+                                 .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')));
         if (static_cast<std::uintmax_t>(status.st_size) < size)
             throw std::runtime_error(QStringLiteral("shared block %1 holds %2 bytes, %3 expected")
                                          .arg(shown)

@@ -25,13 +25,16 @@ public:
     /// Maps the first `size` bytes of the block called `name` (a plain name such as
     /// "GlobalMemoryVariantOf1234", without the leading '/'), creating the block zero-filled
     /// with `size` bytes, readable and writable by this user only, when none of that name exists.
-    /// Answers whether this call created it. An object that is already open stays as it is,
+    /// Answers whether this call created it (exclusively: of two processes starting together
+    /// exactly one creates). An existing block is taken only when it belongs to this user and
+    /// its mode is 0600. An object that is already open stays as it is,
     /// whatever the arguments, and answers false.
     /// Throws std::system_error, carrying errno and the system's message, when the block can be
     /// neither opened nor created or not mapped, or for an invalid name (empty, holding '/') or
-    /// a size of 0; and std::runtime_error when an existing block is smaller than `size`
-    /// (mapping past its end would crash the first reader). Both derive from
-    /// std::runtime_error. After a failure the object is closed and no descriptor is left open.
+    /// a size of 0 or a block of another owner or mode (EACCES); and std::runtime_error when an
+    /// existing block is smaller than `size` (mapping past its end would crash the first reader).
+    /// Both derive from std::runtime_error. After a failure the object is closed and no descriptor
+    /// is left open.
     bool open(const QString& name, std::size_t size);
     /// Unmaps the block; does nothing when not open.
     void close();

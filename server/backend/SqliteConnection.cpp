@@ -1,7 +1,12 @@
 #include "backend/SqliteConnection.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace qzserver {
 namespace {
@@ -85,9 +90,26 @@ private:
     qint64 m_changes = 0;
 };
 
+// A new store is made readable and writable by its owner only: it holds the operators'
+// password hashes and every record. SQLite gives its -wal and -shm files the mode of the
+// database file, so they follow.
+void createForOwnerOnly(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    if (errno != EEXIST)
+        throw DatabaseError(DatabaseError::Kind::Failure,
+                            QStringLiteral("无法创建数据库文件 %1：%2")
+                                .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 } // namespace
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString& path) {
+    createForOwnerOnly(path);
     sqlite3* handle = nullptr;
     const QByteArray file = path.toUtf8();
     const int code = sqlite3_open_v2(file.constData(), &handle,

@@ -20,8 +20,9 @@ public:
     /// How long a statement waits for another connection's write lock before it fails Busy.
     static constexpr int kBusyTimeoutMs = 10000;
 
-    /// Opens or creates the database file at `path` (a plain file path, never a URI).
-    /// Throws DatabaseError when it cannot be opened.
+    /// Opens or creates the database file at `path` (a plain file path, never a URI); a new
+    /// file (and so its -wal and -shm files) is readable and writable by its owner only (0600).
+    /// Throws DatabaseError when it cannot be created or opened.
     static std::unique_ptr<SqliteConnection> open(const QString& path);
     ~SqliteConnection() override;
 

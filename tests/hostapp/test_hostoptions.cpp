@@ -88,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     QStringLiteral("wangwu"),
                     3},
+        OptionsCase{"AdministrationOfTheStoreGiven",
+                    {QStringLiteral("admin"), QStringLiteral("add-operator"),
+                     QStringLiteral("lisi"), QStringLiteral("--db"), QStringLiteral("/srv/x.db")},
+                    kIni,
+                    true,
+                    HostOptions::Mode::Admin,
+                    QStringLiteral("/srv/x.db"),
+                    QStringLiteral("lisi"),
+                    1},
         OptionsCase{"Screenshot",
                     {QStringLiteral("--screenshot"), QStringLiteral("/tmp/shots")},
                     {},
@@ -134,5 +143,43 @@ INSTANTIATE_TEST_SUITE_P(
                     0},
         OptionsCase{"AnUnknownOption", {QStringLiteral("--bogus")}, {}, false, {}, {}, {}, 0}),
     qztest::ParamName());
+
+// A password typed into the command line is refused the same way however it is written, and
+// the refusal never repeats it (a terminal's scroll-back and a script's log keep what is
+// printed).
+TEST(HostOptionsPasswords, AreRefusedWithTheSameHintAndNeverEchoed) {
+    QString plain;
+    ASSERT_FALSE(qzhost::ParseHostOptions({QStringLiteral("--password"), QStringLiteral("hunter2")},
+                                          {}, &plain));
+    const QStringList spellings[] = {
+        {QStringLiteral("--password=hunter2")},
+        {QStringLiteral("--user"), QStringLiteral("lisi"), QStringLiteral("--password=hunter2")},
+        {QStringLiteral("call"), QStringLiteral("S"), QStringLiteral("P"), QStringLiteral("--user"),
+         QStringLiteral("lisi"), QStringLiteral("--password=hunter2")},
+    };
+    for (const QStringList& arguments : spellings) {
+        QString error;
+        EXPECT_FALSE(qzhost::ParseHostOptions(arguments, {}, &error));
+        EXPECT_EQ(error, plain) << arguments.join(u' ').toStdString();
+    }
+    QString typo;
+    EXPECT_FALSE(qzhost::ParseHostOptions({QStringLiteral("--pasword=hunter2")}, {}, &typo));
+    EXPECT_TRUE(typo.contains(QStringLiteral("--pasword"))) << typo.toStdString();
+    EXPECT_FALSE(typo.contains(QStringLiteral("hunter2"))) << typo.toStdString();
+    EXPECT_FALSE(plain.contains(QStringLiteral("hunter2")));
+}
+
+TEST(HostOptionsAdmin, TheCommandKeepsItsOwnWordsAndTheHostTakesTheStore) {
+    QString error;
+    const auto options = qzhost::ParseHostOptions(
+        {QStringLiteral("admin"), QStringLiteral("add-operator"), QStringLiteral("lisi"),
+         QStringLiteral("李四"), QStringLiteral("--password-file"), QStringLiteral("pw"),
+         QStringLiteral("--db"), QStringLiteral("/srv/x.db")},
+        {}, &error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->adminArguments,
+              QStringList({"add-operator", "lisi", "李四", "--password-file", "pw"}));
+    EXPECT_EQ(options->database, QStringLiteral("/srv/x.db"));
+}
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
         QString error;
-        m_host = qzhost::HostSession::open(path(QStringLiteral("demo.sqlite")), &error);
+        m_host = qzhost::HostSession::open(path(QStringLiteral("demo.sqlite")), true, &error);
         ASSERT_TRUE(m_host) << error.toStdString();
     }
     void TearDown() override { m_host.reset(); }
@@ -136,6 +137,89 @@ TEST_F(HostCall, AWrongPasswordIsStatusTwoAndRunsNothing) {
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(run.err.contains(QStringLiteral("wrong")));
+}
+
+/// qzhost run as a script runs it, in a home of its own, with `input` on standard input.
+struct ScriptRun {
+    int status;
+    QString out;
+    QString err;
+};
+ScriptRun runHost(const QString& home, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("./qzhost"), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 0777;
+}
+
+// A call on a new account makes the data folder and the demo store as the window does, both for
+// the operator alone.
+TEST(HostCallOnANewAccount, MakesTheDataFolderForTheOwnerOnly) {
+    QTemporaryDir home;
+    const ScriptRun run = runHost(home.path(),
+                                  {QStringLiteral("call"), QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                                   QStringLiteral("<param FundID=\"2\" Verify=\"0\"/>"),
+                                   QStringLiteral("--user"), QStringLiteral("lisi")},
+                                  "lisi-demo\n");
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QString folder = home.filePath(QStringLiteral("data/qzhost"));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + QStringLiteral("/demo.sqlite")), 0600u);
+}
+
+// A store named on the command line starts empty: no public demo operator can log in to it,
+// until its administrator is made; --seed-demo asks for the demo data.
+TEST(HostStoreOfItsOwn, StartsWithoutDemoOperatorsAndIsAdministeredFromTheCommandLine) {
+    QTemporaryDir home;
+    const QString store = home.filePath(QStringLiteral("shared/store.db"));
+    const QStringList list{QStringLiteral("call"),
+                           QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                           QStringLiteral("<param FundID=\"1\" Verify=\"1\"/>"),
+                           QStringLiteral("--db"),
+                           store,
+                           QStringLiteral("--user")};
+    const ScriptRun demo = runHost(home.path(), list + QStringList{"zhangsan"}, "zhangsan-demo\n");
+    EXPECT_EQ(demo.status, 2);
+    EXPECT_TRUE(demo.err.contains(QStringLiteral("qzhost admin create-admin")))
+        << demo.err.toStdString();
+
+    const QStringList admin{QStringLiteral("--db"), store, QStringLiteral("admin")};
+    const ScriptRun made = runHost(
+        home.path(), admin + QStringList{"create-admin", "root", "管理员"}, "a-long-password\n");
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral("shared"))), 0700u);
+    EXPECT_EQ(runHost(home.path(), admin + QStringList{"add-account-set", "1", "账套一", "--kind",
+                                                       "fund", "--review", "on"})
+                  .status,
+              0);
+    const ScriptRun listed = runHost(home.path(), list + QStringList{"root"}, "a-long-password\n");
+    EXPECT_EQ(listed.status, 1) << listed.err.toStdString(); // made before the account set
+    EXPECT_TRUE(listed.err.contains(QStringLiteral("无权访问账套 1"))) << listed.err.toStdString();
+    const ScriptRun audit = runHost(home.path(), admin + QStringList{"verify-audit"});
+    EXPECT_EQ(audit.status, 0) << audit.err.toStdString();
+    EXPECT_TRUE(audit.out.contains(QStringLiteral("共 2 行"))) << audit.out.toStdString();
+
+    const QString seeded = home.filePath(QStringLiteral("seeded.db"));
+    const ScriptRun asked = runHost(home.path(),
+                                    {QStringLiteral("call"), QStringLiteral("QZTOVRIN_PLUS_LIST"),
+                                     QStringLiteral("<param FundID=\"2\" Verify=\"0\"/>"),
+                                     QStringLiteral("--db"), seeded, QStringLiteral("--seed-demo"),
+                                     QStringLiteral("--user"), QStringLiteral("lisi")},
+                                    "lisi-demo\n");
+    EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
 }
 
 TEST(HostScreenshot, WritesThePictureOfTheMainWindow) {

@@ -47,7 +47,7 @@ ado::RecordsetPtr Reply::rows() const {
     return result;
 }
 
-std::unique_ptr<TestStore> TestStore::create(Backend backend, std::string* skip) {
+std::unique_ptr<TestStore> TestStore::create(Backend backend, std::string* skip, bool seeded) {
     std::unique_ptr<TestStore> store(new TestStore);
     store->m_backend = backend;
     if (backend == Backend::Sqlite) {
@@ -76,8 +76,8 @@ std::unique_ptr<TestStore> TestStore::create(Backend backend, std::string* skip)
         ADD_FAILURE() << "cannot open the test store: " << error.toStdString();
         return nullptr;
     }
-    if (!qzserver::loadSeed(*store->m_database, QStringLiteral(QZ_TEST_SEED_FILE),
-                            qzserver::PasswordCost::Minimal, &error)) {
+    if (seeded && !qzserver::loadSeed(*store->m_database, QStringLiteral(QZ_TEST_SEED_FILE),
+                                      qzserver::PasswordCost::Minimal, &error)) {
         ADD_FAILURE() << "cannot seed the test store: " << error.toStdString();
         return nullptr;
     }
@@ -144,6 +144,13 @@ QString TestStore::snapshot() {
     dump("SELECT l_id, vc_time, l_user, vc_action, l_item, l_ztbh, vc_before, vc_after, vc_hash"
          " FROM qz_audit ORDER BY l_id",
          9);
+    dump("SELECT l_id, vc_login, vc_name, vc_pwhash FROM qz_user ORDER BY l_id", 4);
+    dump("SELECT l_ztbh, vc_name, l_kind, l_review FROM qz_book ORDER BY l_ztbh", 4);
+    dump("SELECT l_ztbh, vc_fundcode, vc_fundname, l_order FROM qz_fund"
+         " ORDER BY l_ztbh, vc_fundcode",
+         4);
+    dump("SELECT l_user, l_ztbh, l_grant FROM qz_book_grant ORDER BY l_user, l_ztbh", 3);
+    dump("SELECT l_user, vc_form, l_grant FROM qz_form_grant ORDER BY l_user, vc_form", 3);
     return text;
 }
 

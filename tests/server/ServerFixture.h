@@ -43,8 +43,10 @@ struct Reply {
 /// A fresh store, seeded with the test seed.
 class TestStore {
 public:
-    /// Null, with the reason in `skip`, when the back end is not available here.
-    static std::unique_ptr<TestStore> create(Backend backend, std::string* skip);
+    /// Null, with the reason in `skip`, when the back end is not available here. `seeded`
+    /// false leaves the store as a new one is: no operators, account sets or records.
+    static std::unique_ptr<TestStore> create(Backend backend, std::string* skip,
+                                             bool seeded = true);
     ~TestStore();
 
     Backend backend() const { return m_backend; }
@@ -62,8 +64,9 @@ public:
     /// Review or withdrawal of the record's pending version as `login` sees it now.
     Reply decide(const QString& login, const QString& service, qint64 id);
 
-    /// The records, their versions and the audit table as text: equal before and after a
-    /// request means the request wrote nothing.
+    /// The records, their versions, the audit table, then operators (with their password
+    /// hashes), account sets, funds and rights, as text: equal before and after a request means
+    /// the request wrote nothing.
     QString snapshot();
     /// Rows of the audit table.
     int auditCount();

@@ -5,7 +5,9 @@
 #include "qzserver/DemoSeed.h"
 #include "qzserver/Passwords.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace servertest;
 using qzserver::CodeCaption;
@@ -153,7 +155,24 @@ TEST(DatabaseTest, AnUnreachableServerIsReportedWithoutThePassword) {
 TEST(DatabaseTest, AnUnwritableFileIsReported) {
     QString error;
     EXPECT_FALSE(qzserver::Database::open("/nonexistent-folder/store.db", &error));
-    EXPECT_TRUE(error.contains("无法打开数据库文件")) << error.toStdString();
+    EXPECT_TRUE(error.contains("无法创建数据库文件 /nonexistent-folder/store.db"))
+        << error.toStdString();
+}
+
+// The store holds password hashes and every record: other local users may not read it, nor its
+// write-ahead log and shared-memory index, whatever the process's umask lets through.
+TEST(DatabaseTest, ANewStoreAndItsLogFilesAreForTheOwnerOnly) {
+    const mode_t previous = ::umask(0);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("store.db");
+    std::unique_ptr<qzserver::Database> database = qzserver::Database::open(path);
+    ::umask(previous);
+    ASSERT_TRUE(database);
+    for (const QString& file : {path, path + "-wal", path + "-shm"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &status), 0) << file.toStdString();
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << file.toStdString();
+    }
 }
 
 } // namespace

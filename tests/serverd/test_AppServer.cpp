@@ -195,6 +195,7 @@ const CallCase kCalls[] = {
     {"FundCodes", "maker", "QZTOVRIN_PLUS_GetFundCode", QStringLiteral("<param ztbh=\"1\"/>")},
     {"BookNames", "maker", "GetZTMC_List_Trade", QStringLiteral("<param ZTBH=\"1,2\"/>")},
     {"UnseenReviewRefused", "checker", "QZTOVRIN_PLUS_VERIFY", reviewParams(2)},
+    {"SelfReviewRefused", "maker", "QZTOVRIN_PLUS_VERIFY", reviewParams(3)},
     {"HiddenBookRefused", "maker", "QZTOVRIN_PLUS_LIST", listParams(QStringLiteral("3"), true)},
     {"UnknownServiceRefused", "maker", "QZTOVRIN_PLUS_DROP", reviewParams(1)},
     {"HostileParamsRefused", "maker", "QZTOVRIN_PLUS_LIST",

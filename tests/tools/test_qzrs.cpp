@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 #include "RecordsetTable.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -87,6 +88,53 @@ TEST_F(Qzrs, FiltersSortsAndNarrowsTheFields) {
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, QStringLiteral("jjdm (adVarWChar)\n000001\n000002\n(2 rows)\n"));
 }
+
+// A text with line breaks and the milliseconds of a time stamp: every row stays one line.
+TEST_F(Qzrs, ShowsLineBreaksAsEscapesAndMillisecondsWhenThereAreAny) {
+    write(QStringLiteral("memo.xml"),
+          QByteArray(kFunds)
+              .replace("jjmc='甲基金'", "jjmc='甲&#xd;&#xa;基金'")
+              .replace("<s:extends", "<s:AttributeType name='d' rs:number='4'><s:datatype "
+                                     "dt:type='dateTime'/></s:AttributeType><s:extends")
+              .replace("<z:row jjdm='000003'/>",
+                       "<z:row jjdm='000003' d='2024-03-01T09:30:00.120'/>"));
+    const ToolRun result = run({path(QStringLiteral("memo.xml"))});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << result.out.toStdString();
+    EXPECT_TRUE(lines.at(2).contains(QStringLiteral(" 甲\\r\\n基金 ")))
+        << lines.at(2).toStdString();
+    EXPECT_TRUE(lines.at(3).endsWith(QStringLiteral(" 2024-03-01 09:30:00.120")))
+        << lines.at(3).toStdString();
+}
+
+struct CellCase {
+    std::string name;
+    QVariant value;
+    QString shown;
+};
+
+class QzrsCellText : public testing::TestWithParam<CellCase> {};
+
+TEST_P(QzrsCellText, ShowsTheValueOnOneLine) {
+    EXPECT_EQ(qzrs::CellText(GetParam().value), GetParam().shown);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Values, QzrsCellText, testing::Values(
+    CellCase{"Null",                    QVariant(),                                       QStringLiteral("(null)")},
+    CellCase{"PlainText",               QStringLiteral("甲基金 A"),                        QStringLiteral("甲基金 A")},
+    CellCase{"LineBreaksAndTab",        QStringLiteral("a\r\nb\tc"),                      QStringLiteral("a\\r\\nb\\tc")},
+    CellCase{"OtherControlCharacters",  QStringLiteral("a\x01\x1f") + QChar(0x7F),        QStringLiteral("a\\x01\\x1f\\x7f")},
+    CellCase{"BackslashDoubled",        QStringLiteral("C:\\n"),                          QStringLiteral("C:\\\\n")},
+    CellCase{"MidnightIsADate",         QDateTime(QDate(2024, 3, 1), QTime(0, 0)),         QStringLiteral("2024-03-01")},
+    CellCase{"WholeSeconds",            QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5)),     QStringLiteral("2024-03-01 09:30:05")},
+    CellCase{"Milliseconds",            QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5, 7)),  QStringLiteral("2024-03-01 09:30:05.007")},
+    CellCase{"MillisecondAfterMidnight", QDateTime(QDate(2024, 3, 1), QTime(0, 0, 0, 1)),  QStringLiteral("2024-03-01 00:00:00.001")},
+    CellCase{"TimeWithMilliseconds",    QTime(23, 59, 59, 999),                            QStringLiteral("23:59:59.999")},
+    CellCase{"TimeWholeSeconds",        QTime(8, 0),                                       QStringLiteral("08:00:00")}),
+    qztest::ParamName());
+// clang-format on
 
 struct Refusal {
     const char* name;

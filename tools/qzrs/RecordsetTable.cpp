@@ -28,6 +28,41 @@ QString shortestNumber(double value) {
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 
+// "HH:mm:ss", with ".zzz" when the milliseconds are not zero.
+QString timeText(const QTime& time) {
+    return time.toString(time.msec() == 0 ? QStringLiteral("HH:mm:ss")
+                                          : QStringLiteral("HH:mm:ss.zzz"));
+}
+
+// A text on one line of the table: control characters as C escapes and the backslash doubled,
+// so that a line break inside a value cannot break the table and every text reads back as one.
+QString escapedText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            shown += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            shown += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            shown += QStringLiteral("\\r");
+            break;
+        case u'\t':
+            shown += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                shown += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
+            else
+                shown += c;
+        }
+    }
+    return shown;
+}
+
 QList<int> chosenFields(const ado::Recordset& recordset, const QStringList& names) {
     QList<int> fields;
     if (names.isEmpty()) {
@@ -121,13 +156,14 @@ QString CellText(const QVariant& value) {
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return timeText(value.toTime());
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
-        return dateTime.time() == QTime(0, 0)
-                   ? dateTime.date().toString(QStringLiteral("yyyy-MM-dd"))
-                   : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString date = dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dateTime.time() == QTime(0, 0) ? date : date + u' ' + timeText(dateTime.time());
     }
+    case QMetaType::QString:
+        return escapedText(value.toString());
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray().toHex());
     case QMetaType::Bool:
@@ -150,10 +186,11 @@ QString FormatTable(ado::Recordset& recordset, const QStringList& fields) {
     QStringList header;
     for (int field : columns) {
         const ado::FieldInfo& info = recordset.Field(field);
-        header.append(QStringLiteral("%1 (%2)").arg(info.name, DataTypeName(info.type)));
+        header.append(
+            QStringLiteral("%1 (%2)").arg(escapedText(info.name), DataTypeName(info.type)));
     }
     lines.push_back(header);
-    for (recordset.MoveFirst(); !recordset.EOF(); recordset.MoveNext()) {
+    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext()) {
         QStringList cells;
         for (int field : columns)
             cells.append(CellText(recordset.Value(field)));

@@ -14,7 +14,9 @@ namespace qzrs {
 QString DataTypeName(ado::DataTypeEnum type);
 
 /// A value as the table shows it: "(null)" for Null, dates as yyyy-MM-dd (with the time when
-/// it is not midnight), numbers in their shortest form.
+/// it is not midnight), times as HH:mm:ss (with .zzz when the milliseconds are not zero),
+/// numbers in their shortest form, texts with control characters as C escapes ("\n", "\r",
+/// "\t", "\x01") and a backslash doubled, so that every row stays one line.
 QString CellText(const QVariant& value);
 
 /// Columns a text takes in a terminal.

@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
         return refuse(
             QStringLiteral("%1: larger than %2 bytes").arg(file.fileName()).arg(kMaxInputBytes));
     QString reason;
-    const ado::RecordsetPtr recordset =
-        ado::XmlToRecordset(QString::fromUtf8(file.readAll()), &reason);
+    // The file's bytes are read as they are and let go as soon as their rows are read.
+    const ado::RecordsetPtr recordset = ado::XmlBytesToRecordset(file.readAll(), &reason);
+    file.close();
     if (!recordset)
         return refuse(QStringLiteral("%1: %2").arg(file.fileName(), reason));
     try {

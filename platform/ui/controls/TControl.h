@@ -13,7 +13,7 @@
 // hint of the form "short|long" shows the short part.
 
 #include "ui/TColor.h"
-#include "ui/controls/TFont.h"
+#include "ui/controls/TControlFont.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -29,7 +29,7 @@
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                         \
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                         \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
-    Q_PROPERTY(vcl::TFont* Font READ Font WRITE SetFont)
+    Q_PROPERTY(vcl::TControlFont* Font READ Font WRITE SetFont)
 #define VCL_COLOR_PROPERTY Q_PROPERTY(int Color READ Color WRITE SetColor)
 // clang-format on
 
@@ -76,9 +76,9 @@ public:
         paintColor();
     }
     /// The control's font; owned by the control, never null.
-    TFont* Font() const { return m_font; }
+    TControlFont* Font() const { return m_font; }
     /// Takes the attributes of `font`; the control keeps its own font object.
-    void SetFont(TFont* font) { m_font->Assign(font); }
+    void SetFont(TControlFont* font) { m_font->Assign(font); }
 
 protected:
     /// For constructors: the colour the control starts with, which its style already shows,
@@ -110,7 +110,7 @@ private:
     QPalette::ColorRole m_colorRole = QPalette::Window;
     bool m_fillsBackground = true;
     QString m_hint;
-    TFont* m_font = new TFont(this);
+    TControlFont* m_font = new TControlFont(this);
 };
 
 } // namespace vcl

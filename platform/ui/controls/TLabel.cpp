@@ -4,7 +4,7 @@ namespace vcl {
 
 TLabel::TLabel(QWidget* parent) : TControl<QLabel>(parent) {
     InitColor(clBtnFace, QPalette::Window);
-    connect(Font(), &TFont::changed, this, &TLabel::fitCaption);
+    connect(Font(), &TControlFont::changed, this, &TLabel::fitCaption);
 }
 
 void TLabel::SetCaption(const QString& caption) {

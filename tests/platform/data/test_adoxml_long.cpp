@@ -1,8 +1,9 @@
 // A long list is read in pieces on several threads when its text has the usual shape. Whatever
 // is done to such a text, the answer must be the one the same text gets when it is read whole:
-// each case damages a long document, then reads it as it stands and with its data section's
-// tag spelt <rs:data > (which is read whole) and compares the two answers. (The parser keeps
-// no comments, so a comment among rows takes nothing away.)
+// each case damages a long document, then reads it as it stands (as a text, as its UTF-8 bytes,
+// and with the calling thread alone) and with its data section's tag spelt <rs:data > (which
+// is read whole), and compares the answers. (The parser keeps no comments, so a comment among
+// rows takes nothing away.)
 
 #include "ParamName.h"
 #include "QtPrinters.h"
@@ -70,10 +71,41 @@ struct Answer {
     QString content; // the record set written again, or the refusal
 };
 
+Answer answerOf(const RecordsetPtr& records, const QString& error) {
+    return records ? Answer{true, RecordsetToXml(*records)} : Answer{false, error};
+}
+
 Answer answerFor(const QString& text) {
     QString error;
     const RecordsetPtr records = XmlToRecordset(text, &error);
-    return records ? Answer{true, RecordsetToXml(*records)} : Answer{false, error};
+    return answerOf(records, error);
+}
+
+Answer bytesAnswerFor(const QString& text) {
+    QString error;
+    const RecordsetPtr records = XmlBytesToRecordset(text.toUtf8(), &error);
+    return answerOf(records, error);
+}
+
+/// Reads with the calling thread alone (QZ_XML_READ_THREADS=1) while it lives.
+class OneReadingThread {
+public:
+    OneReadingThread() { qputenv("QZ_XML_READ_THREADS", "1"); }
+    ~OneReadingThread() { qunsetenv("QZ_XML_READ_THREADS"); }
+    OneReadingThread(const OneReadingThread&) = delete;
+    OneReadingThread& operator=(const OneReadingThread&) = delete;
+};
+
+Answer oneThreadAnswerFor(const QString& text) {
+    const OneReadingThread oneThread;
+    return answerFor(text);
+}
+
+void expectSame(const Answer& answer, const Answer& whole, const char* how) {
+    EXPECT_EQ(answer.read, whole.read) << how;
+    EXPECT_TRUE(answer.content == whole.content)
+        << how << ": " << answer.content.left(200).toStdString()
+        << "\nwhole: " << whole.content.left(200).toStdString();
 }
 
 struct DamageCase {
@@ -91,10 +123,9 @@ TEST_P(LongListInPieces, AnswersAsWhenReadWhole) {
     const Answer whole =
         answerFor(QString(text).replace(QStringLiteral("<rs:data>"), QStringLiteral("<rs:data >")));
     EXPECT_EQ(inPieces.read, GetParam().reads) << inPieces.content.left(200).toStdString();
-    EXPECT_EQ(inPieces.read, whole.read);
-    EXPECT_TRUE(inPieces.content == whole.content)
-        << "in pieces: " << inPieces.content.left(200).toStdString()
-        << "\nwhole: " << whole.content.left(200).toStdString();
+    expectSame(inPieces, whole, "in pieces");
+    expectSame(bytesAnswerFor(QLatin1Char(' ') + text), whole, "from bytes");
+    expectSame(oneThreadAnswerFor(QLatin1Char(' ') + text), whole, "on one thread");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,7 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
     qztest::ParamName());
 
 TEST(LongListInPieces, HoldsEveryValueAsWritten) {
-    EXPECT_EQ(answerFor(longText()).content, RecordsetToXml(*longList()));
+    const QString written = RecordsetToXml(*longList());
+    EXPECT_EQ(answerFor(longText()).content, written);
+    EXPECT_EQ(bytesAnswerFor(longText()).content, written);
+    EXPECT_EQ(oneThreadAnswerFor(longText()).content, written);
+}
+
+// Bytes that are not UTF-8 deep in a long list's rows are refused where they stand, never read
+// as a plausible text, whichever piece holds them.
+TEST(LongListInPieces, RefusesBytesThatAreNotUtf8) {
+    QByteArray bytes = longText().toUtf8();
+    const qsizetype at = bytes.indexOf("备注 12345");
+    ASSERT_GT(at, 0);
+    bytes[at + 1] = '\x41'; // the first character's second byte
+    QString error;
+    EXPECT_EQ(XmlBytesToRecordset(bytes, &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(at));
 }
 
 /// Keeps every thread of the global pool busy while it lives, so that a reader gets no helper.
@@ -187,10 +233,12 @@ private:
 };
 
 // One thread then reads every chunk, and the texts it met in one chunk are met again in the
-// next: what it kept of them must still be there (the sanitizer build sees it if not).
+// next, whose document is dropped by then: what it kept of them must still be there (the
+// sanitizer build sees it if not).
 TEST(LongListInPieces, OneThreadReadsEveryChunk) {
     const BusyPool busy;
     EXPECT_EQ(answerFor(longText()).content, RecordsetToXml(*longList()));
+    EXPECT_EQ(bytesAnswerFor(longText()).content, RecordsetToXml(*longList()));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 using namespace dataset_test;
 using vcl::TADODataSet;
@@ -56,7 +57,11 @@ public:
             else if (word.startsWith("record:"))
                 expectedFields << m_recordFields.takeFirst();
         }
-        EXPECT_EQ(m_dataChangeFields, expectedFields) << "OnDataChange agrees with the signals";
+        // Compared as vectors: QList's own comparison hands memcmp a null pointer for two empty
+        // lists, which the undefined-behaviour sanitizer stops at.
+        EXPECT_EQ(std::vector<vcl::TField*>(m_dataChangeFields.begin(), m_dataChangeFields.end()),
+                  std::vector<vcl::TField*>(expectedFields.begin(), expectedFields.end()))
+            << "OnDataChange agrees with the signals";
         const QString heard = m_heard.join(u' ');
         m_heard.clear();
         m_recordFields.clear();
@@ -350,6 +355,31 @@ TEST(DataSourceLink, StateFollowsTheLinkEnabledAndTheDataSetsLife) {
     EXPECT_EQ(source.DataSet(), nullptr);
     EXPECT_EQ(source.State(), vcl::dsInactive);
     EXPECT_EQ(listener.take(), "active");
+}
+
+// A view that pauses between controlsDisabled and controlsEnabled is never left paused, however
+// the link changes in between.
+TEST(DataSourceLink, ControlsDisabledAndEnabledComeInPairsAcrossLinkChanges) {
+    auto busy = std::make_unique<TADODataSet>();
+    busy->SetRecordset(fundRows());
+    TADODataSet other;
+    other.SetRecordset(numberedRows(2));
+    TDataSource source;
+    source.SetDataSet(&other);
+    Listener listener(source);
+
+    busy->DisableControls();
+    source.SetDataSet(busy.get());
+    EXPECT_EQ(listener.take(), "data disabled") << "linked in the middle of a batch";
+    source.SetDataSet(&other);
+    EXPECT_EQ(listener.take(), "data enabled");
+    source.SetDataSet(busy.get());
+    source.SetEnabled(false);
+    EXPECT_EQ(listener.take(), "data disabled active enabled");
+    source.SetEnabled(true);
+    EXPECT_EQ(listener.take(), "active disabled");
+    busy.reset();
+    EXPECT_EQ(listener.take(), "active enabled") << "destroyed in the middle of a batch";
 }
 
 // --- the scoped active row ---

@@ -1,3 +1,4 @@
+#include "ParamName.h"
 #include "QtPrinters.h"
 #include "test_recordset_fixture.h"
 
@@ -39,6 +40,63 @@ TEST(CloneTest, ReadsTheRowAtTheOriginalsPositionThroughTheSameFilter) {
     EXPECT_EQ(copy->Value(QStringLiteral("l_id")), QVariant(3LL));
 }
 
+// A clone starts on the original's order of rows; from then on each has its own cursor,
+// filter and sort, whichever of them changes first.
+TEST(CloneTest, FilterAndSortAfterCloningChangeOnlyTheOneTheyAreGiven) {
+    ado::RecordsetPtr records = makeFundRecords();
+    records->SetAbsolutePosition(3);
+    ado::RecordsetPtr clone = records->Clone(ado::adLockReadOnly);
+    EXPECT_EQ(clone->AbsolutePosition(), 1);
+    clone->MoveLast();
+    EXPECT_EQ(records->AbsolutePosition(), 3) << "cursors of their own";
+
+    records->SetSort(QStringLiteral("L_ID DESC"));
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{1, 2, 3, 4, 5, 6, 7}));
+    clone->SetFilter(QStringLiteral("L_ZTBH = 1"));
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{1, 2, 7}));
+    EXPECT_EQ(ids(*records), (std::vector<qlonglong>{7, 6, 5, 4, 3, 2, 1}));
+
+    ado::RecordsetPtr second = clone->Clone();
+    clone->SetSort(QStringLiteral("vc_fundcode DESC"));
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{7, 2, 1}));
+    EXPECT_EQ(ids(*second), (std::vector<qlonglong>{1, 2, 3, 4, 5, 6, 7}))
+        << "a clone has no filter or sort, whatever its original has";
+    second->SetSort(QStringLiteral("L_ID DESC"));
+    second->SetFilter(QStringLiteral("L_ZTBH = 1"));
+    EXPECT_EQ(ids(*second), (std::vector<qlonglong>{7, 2, 1}))
+        << "the same filter and sort as another record set: the same rows";
+    EXPECT_EQ(ids(*clone), (std::vector<qlonglong>{7, 2, 1}));
+}
+
+// Clones made from one original and never changed share one order: a deletion through any of
+// them is seen by all, each cursor on the deleted row moving to the row after it.
+TEST(CloneTest, ClonesSharingAnOrderSeeEachOthersDeletions) {
+    ado::RecordsetPtr records = makeFundRecords();
+    ado::RecordsetPtr first = records->Clone();
+    ado::RecordsetPtr second = records->Clone(ado::adLockReadOnly);
+    ASSERT_TRUE(second->Locate({L_ID}, {4}, false));
+    ASSERT_TRUE(records->Locate({L_ID}, {4}, false));
+    ASSERT_TRUE(first->Locate({L_ID}, {4}, false));
+    first->Delete();
+    EXPECT_EQ(first->Value(L_ID), QVariant(5LL));
+    EXPECT_EQ(second->Value(L_ID), QVariant(5LL));
+    EXPECT_EQ(records->AbsolutePosition(), 4);
+    EXPECT_EQ(records->Value(L_ID), QVariant(5LL));
+
+    records->MoveFirst();
+    records->Delete();
+    EXPECT_EQ(second->AbsolutePosition(), 3) << "a row before it went";
+    EXPECT_EQ(ids(*first), (std::vector<qlonglong>{2, 3, 5, 6, 7}));
+    EXPECT_EQ(ids(*second), (std::vector<qlonglong>{2, 3, 5, 6, 7}));
+
+    ado::RecordsetPtr late = second->Clone();
+    EXPECT_EQ(late->RecordCount(), 5) << "a clone made after deletions";
+    EXPECT_EQ(late->Value(L_ID), QVariant(2LL));
+    records->AppendRow({8});
+    EXPECT_EQ(ids(*late), (std::vector<qlonglong>{2, 3, 5, 6, 7, 8}));
+    EXPECT_EQ(ids(*first), (std::vector<qlonglong>{2, 3, 5, 6, 7, 8}));
+}
+
 TEST(CloneTest, SeesDeletionsMadeThroughAnyOfThem) {
     ado::RecordsetPtr records = makeFundRecords();
     ado::RecordsetPtr clone = records->Clone();
@@ -68,8 +126,8 @@ TEST(CloneTest, ACursorOnARowDeletedElsewhereMovesToTheRowThatTookItsPlace) {
     clone->MoveLast();
     records->MoveLast();
     clone->Delete();
-    EXPECT_TRUE(clone->EOF());
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(clone->Eof());
+    EXPECT_TRUE(records->Eof());
 }
 
 TEST(CloneTest, LockTypes) {
@@ -102,14 +160,14 @@ TEST(CloneTest, AppendedRowsKeepACursorAtTheEndAndStartAnEmptyOneAtTheFirstRow) 
     id.name = QStringLiteral("id");
     id.type = ado::adInteger;
     ado::RecordsetPtr records = ado::Recordset::Create({id});
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
     records->AppendRow({1});
     records->AppendRow({2});
     EXPECT_EQ(records->Value(0), QVariant(1LL)) << "there were no rows: first row";
     records->MoveLast();
     records->MoveNext();
     records->AppendRow({3});
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
     records->MovePrevious();
     EXPECT_EQ(records->Value(0), QVariant(3LL));
 }
@@ -132,12 +190,12 @@ TEST(CloneTest, DeletingFromTheLastToTheFirstLeavesExactlyTheRowsThatPass) {
         return value % 7 == 0 || value % 11 == 0;
     };
     records->MoveLast();
-    while (!records->BOF()) {
+    while (!records->Bof()) {
         if (passes(records->Value(0).toInt())) {
             records->MovePrevious();
         } else {
             records->Delete();
-            if (records->EOF())
+            if (records->Eof())
                 records->MoveLast();
             else
                 records->MovePrevious();
@@ -150,7 +208,7 @@ TEST(CloneTest, DeletingFromTheLastToTheFirstLeavesExactlyTheRowsThatPass) {
             expected.push_back(i);
     }
     std::vector<qlonglong> seen;
-    for (records->MoveFirst(); !records->EOF(); records->MoveNext())
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext())
         seen.push_back(records->Value(0).toLongLong());
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(records->RecordCount(), int(expected.size()));
@@ -165,27 +223,57 @@ TEST(CloneTest, DeletingFromTheLastToTheFirstLeavesExactlyTheRowsThatPass) {
 }
 
 // Two record sets over one storage, driven at random, against a plain model of each: positions,
-// moves, bookmarks and deletions through either must agree with the model at every step.
-TEST(CloneTest, RandomDeletionsAndMovesAgreeWithAModel) {
+// moves, bookmarks and deletions through either must agree with the model at every step, whether
+// they show different orders or share one.
+struct RandomCase {
+    std::string name;
+    QString firstFilter, firstSort, secondFilter, secondSort;
+    bool cloneSecondFirst = false; // the second is cloned before the first is given its order
+};
+
+void PrintTo(const RandomCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class CloneRandomTest : public testing::TestWithParam<RandomCase> {};
+
+/// The ids 0..299 that `filter` ("" or "id > 40") lets through, in `sort`'s order.
+std::vector<int> modelRows(const QString& filter, const QString& sort) {
+    std::vector<int> rows;
+    for (int i = 0; i < 300; ++i) {
+        if (filter.isEmpty() || i > 40)
+            rows.push_back(i);
+    }
+    if (!sort.isEmpty())
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_P(CloneRandomTest, RandomDeletionsAndMovesAgreeWithAModel) {
+    const RandomCase& row = GetParam();
     ado::FieldInfo id;
     id.name = QStringLiteral("id");
     id.type = ado::adInteger;
     ado::RecordsetPtr first = ado::Recordset::Create({id});
     for (int i = 0; i < 300; ++i)
         first->AppendRow({i});
-    ado::RecordsetPtr second = first->Clone();
-    second->SetSort(QStringLiteral("id DESC"));
-    second->SetFilter(QStringLiteral("id > 40"));
+    ado::RecordsetPtr second;
+    if (row.cloneSecondFirst)
+        second = first->Clone();
+    first->SetSort(row.firstSort);
+    first->SetFilter(row.firstFilter);
+    if (!second)
+        second = first->Clone();
+    second->SetSort(row.secondSort);
+    second->SetFilter(row.secondFilter);
 
     struct Model {
         std::vector<int> rows;
         int position = 1; // 0 = BOF, rows.size() + 1 = EOF
     };
     Model models[2];
-    for (int i = 0; i < 300; ++i)
-        models[0].rows.push_back(i);
-    for (int i = 299; i > 40; --i)
-        models[1].rows.push_back(i);
+    models[0].rows = modelRows(row.firstFilter, row.firstSort);
+    models[1].rows = modelRows(row.secondFilter, row.secondSort);
     ado::Recordset* sets[2] = {first.get(), second.get()};
 
     auto forget = [&](int value) {
@@ -234,9 +322,9 @@ TEST(CloneTest, RandomDeletionsAndMovesAgreeWithAModel) {
                 continue;
             const int position = std::clamp(m.position, 0, n + 1);
             if (position == 0) {
-                ASSERT_TRUE(sets[i]->BOF()) << "step " << step;
+                ASSERT_TRUE(sets[i]->Bof()) << "step " << step;
             } else if (position == n + 1) {
-                ASSERT_TRUE(sets[i]->EOF()) << "step " << step;
+                ASSERT_TRUE(sets[i]->Eof()) << "step " << step;
             } else {
                 ASSERT_EQ(sets[i]->AbsolutePosition(), position) << "step " << step;
                 ASSERT_EQ(sets[i]->Value(0).toInt(), m.rows[size_t(position - 1)])
@@ -245,5 +333,14 @@ TEST(CloneTest, RandomDeletionsAndMovesAgreeWithAModel) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, CloneRandomTest,
+                         testing::Values(RandomCase{"Different", "", "", "id > 40", "id DESC"},
+                                         RandomCase{"SharedPlain", "", "", "", ""},
+                                         RandomCase{"SharedFilteredAndSorted", "id > 40", "id DESC",
+                                                    "id > 40", "id DESC"},
+                                         RandomCase{"SharedUntilTheOriginalSorts", "", "id DESC",
+                                                    "", "", true}),
+                         qztest::ParamName());
 
 } // namespace

@@ -1,6 +1,8 @@
 // The document text's check and conversion to UTF-8: the same bytes as QString::toUtf8 for
 // every mix of characters, wherever a block or a range of the parallel conversion ends, and
-// the first forbidden character in text order refused, whichever range holds it.
+// the first forbidden character in text order refused, whichever range holds it. The check of
+// a document's UTF-8 bytes: every text the conversion gives passes, wherever its ranges end,
+// and each kind of malformed UTF-8 and forbidden character is refused at its first byte.
 
 #include "ParamName.h"
 #include "QtPrinters.h"
@@ -8,11 +10,13 @@
 #include "data/XmlText.h"
 
 #include <QRandomGenerator>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
 
 using ado::detail::checkedUtf8;
+using ado::detail::checkUtf8;
 
 // Characters per range of the conversion (as the reader cuts them); texts here run across
 // several ranges.
@@ -158,6 +162,121 @@ INSTANTIATE_TEST_SUITE_P(
         ForbiddenCase{"HighSurrogateLast", QStringLiteral("abc") + QChar(0xD83D),
                       QStringLiteral("The text holds the character U+D83D at character 4, which "
                                      "XML does not allow.")}),
+    qztest::ParamName());
+
+// ---- UTF-8 bytes ----
+
+// Bytes per range of the check (as the reader cuts them).
+constexpr qsizetype kByteRange = qsizetype(1) << 20;
+
+/// Answers the refusal of checkUtf8, or "" when the bytes pass.
+QString byteRefusal(const QByteArray& bytes) {
+    try {
+        checkUtf8(std::string_view(bytes.constData(), size_t(bytes.size())));
+        return {};
+    } catch (const ado::Error& refusal) {
+        return QString::fromUtf8(refusal.what());
+    }
+}
+
+TEST(CheckUtf8, PassesEveryTextTheConversionGivesWhereverItsRangesEnd) {
+    for (const qsizetype count : {qsizetype(0), qsizetype(15), qsizetype(17), kRange, 3 * kRange})
+        EXPECT_EQ(byteRefusal(mixedText(count, quint32(count) + 7).toUtf8()), QString())
+            << count << " characters";
+    // A sequence of each length across each of the first range ends.
+    for (const char* character : {"\xC3\xA9", "\xE6\x88\x90", "\xF0\x9F\x98\x80"}) {
+        for (qsizetype before = 1; before <= 3; ++before) {
+            QByteArray bytes(3 * kByteRange, 'a');
+            bytes.replace(kByteRange - before, qsizetype(std::strlen(character)), character);
+            EXPECT_EQ(byteRefusal(bytes), QString()) << std::strlen(character) << " bytes";
+        }
+    }
+}
+
+TEST(CheckUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
+    EXPECT_EQ(byteRefusal("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
+                          "<![CDATA[&#xD800;]]>&#65;</a>"),
+              QString());
+}
+
+struct MalformedCase {
+    std::string name;
+    QByteArray bytes;
+    QString reason;
+};
+
+class CheckUtf8Refuses : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(CheckUtf8Refuses, TheFirstFaultInTextOrder) {
+    EXPECT_EQ(byteRefusal(GetParam().bytes), GetParam().reason);
+}
+
+QString notUtf8(qsizetype at) {
+    return QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(at);
+}
+
+QString forbidden(const char* code, qsizetype at) {
+    return QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
+        .arg(QLatin1String(code))
+        .arg(at);
+}
+
+/// Long plain bytes with `insertion` at each of `places`.
+QByteArray bytesWith(const QByteArray& insertion, std::initializer_list<qsizetype> places) {
+    QByteArray bytes(3 * kByteRange, 'a');
+    for (const qsizetype place : places)
+        bytes.replace(place, insertion.size(), insertion);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CheckUtf8Refuses,
+    testing::Values(
+        MalformedCase{"Overlong", QByteArray("<a>\xC0\xAF</a>"), notUtf8(3)},
+        MalformedCase{"OverlongThreeBytes", QByteArray("ab\xE0\x80\xAF"), notUtf8(2)},
+        MalformedCase{"EncodedSurrogate", QByteArray("ab\xED\xA0\x80"), notUtf8(2)},
+        MalformedCase{"PastTheLastCharacter", QByteArray("\xF4\x90\x80\x80"), notUtf8(0)},
+        MalformedCase{"NoLeadByte", QByteArray("abc\xBF"), notUtf8(3)},
+        MalformedCase{"LeadOfFiveBytes", QByteArray("\xF8\x88\x80\x80\x80"), notUtf8(0)},
+        MalformedCase{"CutShortByTheEnd", QByteArray("abc\xE6\x88"), notUtf8(3)},
+        MalformedCase{"CutShortByAPlainByte",
+                      QByteArray("\xE6\x88"
+                                 "abc"),
+                      notUtf8(0)},
+        MalformedCase{"ControlCharacter", QByteArray("ab\x01"), forbidden("0001", 2)},
+        MalformedCase{"NonCharacter", QByteArray("ab\xEF\xBF\xBE"), forbidden("FFFE", 2)},
+        MalformedCase{"ReplacementCharacter", QByteArray("ab\xEF\xBF\xBD"),
+                      QStringLiteral("The text holds U+FFFD at byte 2, the mark of bytes that "
+                                     "were not valid UTF-8 when it was decoded before.")},
+        // The later range may be done first; the earlier fault is still the one refused.
+        MalformedCase{"EarliestOfTwoInDifferentRanges",
+                      bytesWith("\x01", {2 * kByteRange + 9, kByteRange + 3}),
+                      forbidden("0001", kByteRange + 3)},
+        MalformedCase{"ASequenceCutShortWhereARangeEnds", bytesWith("\xE6\x88", {kByteRange - 2}),
+                      notUtf8(kByteRange - 2)},
+        MalformedCase{"FourStrayBytesWhereARangeBegins",
+                      bytesWith("\x80\x80\x80\x80", {kByteRange}), notUtf8(kByteRange)},
+        MalformedCase{"AStrayByteAfterAWholeSequenceAtARangeEnd",
+                      bytesWith("\xF0\x9F\x98\x80\x80", {kByteRange - 1}), notUtf8(kByteRange + 3)},
+        MalformedCase{"InTheLastByte", bytesWith("\x01", {3 * kByteRange - 1}),
+                      forbidden("0001", 3 * kByteRange - 1)},
+        MalformedCase{"ReferenceToNulAcrossARangeEnd", bytesWith("&#0;", {kByteRange - 2}),
+                      QStringLiteral("The text holds the character reference '&#0;' at byte %1, "
+                                     "which is not well-formed XML: it names U+0000, which XML "
+                                     "does not allow.")
+                          .arg(kByteRange - 2)},
+        MalformedCase{"ReferenceAfterAClosedComment",
+                      QByteArray("<!-- &#0; --><a b='\xE6\x88\x90&#xDFFF;'/>"),
+                      QStringLiteral("The text holds the character reference '&#xDFFF;' at byte "
+                                     "22, which is not well-formed XML: it names U+DFFF, which "
+                                     "XML does not allow.")},
+        MalformedCase{"ReferencePastTheLastCharacter", QByteArray("<a>&#x110000;</a>"),
+                      QStringLiteral("The text holds the character reference '&#x110000;' at "
+                                     "byte 3, which is not well-formed XML: it names no Unicode "
+                                     "character, which XML does not allow.")},
+        MalformedCase{"UppercaseHexMarker", QByteArray("<a b='&#X41;'/>"),
+                      QStringLiteral("The text holds '&#X' at byte 6, which is not a well-formed "
+                                     "character reference.")}),
     qztest::ParamName());
 
 } // namespace

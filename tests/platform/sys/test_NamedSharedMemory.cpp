@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -33,10 +35,11 @@ protected:
     const QString& name() const { return m_name; }
 
 private:
-    QString m_name = QStringLiteral("qzSysTest%1_%2")
-                         .arg(::getpid())
-                         .arg(QString::fromUtf8(
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    QString m_name =
+        QStringLiteral("qzSysTest%1_%2")
+            .arg(::getpid())
+            .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                     .replace(u'/', u'_'));
 };
 
 TEST_F(NamedSharedMemoryTest, FirstOpenCreatesZeroFilledBlockThatLaterOpensShare) {
@@ -103,6 +106,49 @@ TEST_F(NamedSharedMemoryTest, ExistingBlockTooSmallIsRefusedWithoutLeak) {
     EXPECT_EQ(reader.data(), nullptr);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
+
+struct ForeignBlock {
+    const char* name;
+    mode_t mode;
+    bool otherOwner; // made for another user (needs root to arrange)
+};
+
+class ForeignBlockTest : public NamedSharedMemoryTest,
+                         public ::testing::WithParamInterface<ForeignBlock> {};
+
+// A block someone else put in place first, or one others may read or write, is not taken: its
+// maker could read the operator's settings or feed the modules whatever they like.
+TEST_P(ForeignBlockTest, IsRefusedWithoutBeingMapped) {
+    const ForeignBlock& row = GetParam();
+    if (row.otherOwner && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a block for another user";
+    const QByteArray path = QFile::encodeName(u'/' + name());
+    const int fd = ::shm_open(path.constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ASSERT_EQ(::ftruncate(fd, kBlockSize), 0);
+    ASSERT_EQ(::fchmod(fd, row.mode), 0);
+    if (row.otherOwner) {
+        ASSERT_EQ(::fchown(fd, 65534, 65534), 0) << std::strerror(errno);
+    }
+    ::close(fd);
+
+    vcl::NamedSharedMemory block;
+    try {
+        block.open(name(), kBlockSize);
+        FAIL() << "a foreign block was taken";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EACCES);
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("not to this user")))
+            << error.what();
+    }
+    EXPECT_FALSE(block.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ForeignBlockTest,
+                         ::testing::Values(ForeignBlock{"ReadableByOthers", 0644, false},
+                                           ForeignBlock{"WritableByTheGroup", 0620, false},
+                                           ForeignBlock{"OfAnotherUser", 0600, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(NamedSharedMemoryTest, SecondOpenOfAnOpenObjectKeepsItsBlock) {
     vcl::NamedSharedMemory block;

@@ -1,4 +1,4 @@
-#include "TFont.h"
+#include "TControlFont.h"
 
 #include <QFont>
 #include <QPalette>
@@ -6,13 +6,13 @@
 
 namespace vcl {
 
-TFont::TFont(QWidget* control) : QObject(control) {}
+TControlFont::TControlFont(QWidget* control) : QObject(control) {}
 
-QWidget* TFont::control() const {
+QWidget* TControlFont::control() const {
     return static_cast<QWidget*>(parent());
 }
 
-void TFont::SetColor(TColor color) {
+void TControlFont::SetColor(TColor color) {
     if (m_color == color)
         return;
     m_color = color;
@@ -25,13 +25,11 @@ void TFont::SetColor(TColor color) {
     emit changed();
 }
 
-int TFont::Style() const {
-    const QFont font = control()->font();
-    return (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
-           (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
+int TControlFont::Style() const {
+    return static_cast<int>(TFont(control()->font()).Style().toInt());
 }
 
-void TFont::SetStyle(int style) {
+void TControlFont::SetStyle(int style) {
     if (Style() == style)
         return;
     QFont font = control()->font();
@@ -42,11 +40,11 @@ void TFont::SetStyle(int style) {
     applyFont(font);
 }
 
-QString TFont::Name() const {
+QString TControlFont::Name() const {
     return control()->font().family();
 }
 
-void TFont::SetName(const QString& name) {
+void TControlFont::SetName(const QString& name) {
     if (name.isEmpty() || Name() == name)
         return;
     QFont font = control()->font();
@@ -54,11 +52,11 @@ void TFont::SetName(const QString& name) {
     applyFont(font);
 }
 
-int TFont::Size() const {
+int TControlFont::Size() const {
     return qMax(0, control()->font().pointSize());
 }
 
-void TFont::SetSize(int points) {
+void TControlFont::SetSize(int points) {
     if (points <= 0 || control()->font().pointSize() == points)
         return;
     QFont font = control()->font();
@@ -66,14 +64,14 @@ void TFont::SetSize(int points) {
     applyFont(font);
 }
 
-int TFont::Height() const {
+int TControlFont::Height() const {
     const QFont font = control()->font();
     if (font.pixelSize() > 0)
         return -font.pixelSize();
     return -qRound(font.pointSizeF() * control()->logicalDpiY() / 72.0);
 }
 
-void TFont::SetHeight(int height) {
+void TControlFont::SetHeight(int height) {
     const int pixels = qAbs(height);
     if (pixels == 0 || control()->font().pixelSize() == pixels)
         return;
@@ -82,18 +80,27 @@ void TFont::SetHeight(int height) {
     applyFont(font);
 }
 
-void TFont::Assign(const TFont* other) {
-    if (!other || other == this)
-        return;
+TFont TControlFont::Value() const {
+    TFont value(control()->font());
+    value.SetColor(m_color);
+    return value;
+}
+
+void TControlFont::Assign(const TFont& font) {
     {
         const QSignalBlocker quiet(this);
-        applyFont(other->control()->font());
-        SetColor(other->Color());
+        applyFont(font.ToQFont());
+        SetColor(font.Color());
     }
     emit changed();
 }
 
-void TFont::applyFont(const QFont& font) {
+void TControlFont::Assign(const TControlFont* other) {
+    if (other && other != this)
+        Assign(other->Value());
+}
+
+void TControlFont::applyFont(const QFont& font) {
     if (control()->font() == font && control()->font().resolveMask() == font.resolveMask())
         return;
     control()->setFont(font);
