@@ -3,6 +3,7 @@
 #include "Addresses.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -100,7 +101,7 @@ bool ServerClient::Impl::connectTo(QString* error) {
     }
     m_http->set_keep_alive(true);
     m_http->set_tcp_nodelay(true);
-    m_http->set_connection_timeout(m_endpoint.timeoutSeconds, 0);
+    m_http->set_connection_timeout(std::min(m_endpoint.timeoutSeconds, kConnectSeconds), 0);
     m_http->set_read_timeout(m_endpoint.timeoutSeconds, 0);
     m_http->set_write_timeout(m_endpoint.timeoutSeconds, 0);
     return true;

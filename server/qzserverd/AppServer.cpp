@@ -279,10 +279,15 @@ Worker& AppServer::Impl::openedWorker() {
 
 void AppServer::Impl::onWorker(httplib::Response& response,
                                const std::function<void(Worker&)>& work) {
+    // Whatever happens, the worker's session is nobody's once the request is answered.
+    struct LogoutAfterwards {
+        ~LogoutAfterwards() {
+            if (t_worker && t_worker->session)
+                t_worker->session->logout();
+        }
+    } logoutAfterwards;
     try {
-        Worker& worker = openedWorker();
-        work(worker);
-        worker.session->logout();
+        work(openedWorker());
     } catch (const DatabaseError& failure) {
         if (failure.kind() == DatabaseError::Kind::Failure && t_worker) {
             t_worker->session.reset();

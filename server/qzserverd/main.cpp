@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -157,12 +159,18 @@ int serve(const qzserverd::ServerSettings& settings) {
         return refuse(error);
     QTextStream(stderr) << "qzserverd: listening on " << (settings.plain ? "http" : "https")
                         << "://" << settings.address << ':' << server->port() << Qt::endl;
+    std::atomic<bool> finished{false};
     std::thread watcher([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
+        // A signal that comes before the server listens waits until it does (or gave up): a
+        // stop before then would not reach it.
+        while (!server->isServing() && !finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server->stop();
     });
     const bool served = server->run();
+    finished = true;
     if (!served) {
         // The watcher still waits for a signal; give it one of its own.
         pthread_kill(watcher.native_handle(), SIGTERM);
