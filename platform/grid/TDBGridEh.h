@@ -25,6 +25,7 @@
 #include "data/TDataSource.h"
 #include "ui/TEvent.h"
 #include "ui/TInputEvents.h"
+#include "ui/menu/TPopupMenu.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -91,6 +92,7 @@ class TDBGridEh : public QTableView {
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(int FrozenCols READ FrozenCols WRITE SetFrozenCols)
     Q_PROPERTY(bool Flat READ Flat WRITE SetFlat)
+    Q_PROPERTY(vcl::TPopupMenu* PopupMenu READ PopupMenu WRITE SetPopupMenu)
 public:
     explicit TDBGridEh(QWidget* parent = nullptr);
     ~TDBGridEh() override;
@@ -123,6 +125,10 @@ public:
     int FrozenCols() const { return m_frozenCols; }
     void SetFrozenCols(int count);
     TColumnDefValuesEh& ColumnDefValues() { return m_columnDefValues; }
+    /// The menu a right click opens (after moving to the clicked record), with the grid as its
+    /// PopupComponent; null for none.
+    TPopupMenu* PopupMenu() const { return PopupMenuOf(this); }
+    void SetPopupMenu(TPopupMenu* menu) { vcl::SetPopupMenu(this, menu); }
 
     // --- while painting ---
 

@@ -11,8 +11,10 @@
 #include "ui/TApplication.h"
 #include "ui/TCanvas.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -100,6 +102,21 @@ TEST_F(Grid, OnKeyDownSeesTheKeyFirstAndMayKeepItFromTheGrid) {
     EXPECT_EQ(keys, (QList<int>{Qt::Key_Control, int(vcl::ssCtrl), Qt::Key_C, int(vcl::ssCtrl),
                                 Qt::Key_Down, 0}));
     EXPECT_EQ(dataSet.RecNo(), 1) << "the swallowed Down did not move";
+}
+
+TEST_F(Grid, ARightClickMovesToTheRecordAndOpensThePopupMenuOverTheGrid) {
+    vcl::TPopupMenu menu;
+    int recNoAtPopup = 0;
+    menu.OnPopup = vcl::TNotifyEvent(&menu, [&](QObject*) { recNoAtPopup = dataSet.RecNo(); });
+    grid.SetPopupMenu(&menu);
+    EXPECT_EQ(grid.property("PopupMenu").value<vcl::TPopupMenu*>(), &menu);
+    const QPoint at = cellCentre(6, 2);
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid.viewport(), &open);
+    EXPECT_EQ(recNoAtPopup, 7);
+    EXPECT_EQ(menu.PopupComponent(), &grid);
+    menu.Menu()->close();
 }
 
 TEST_F(Grid, TitleClicksReachTheButtonHandlerOnlyWithTitleButtons) {
