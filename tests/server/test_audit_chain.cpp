@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 #include "ServerFixture.h"
 #include "audit/AuditChain.h"
+#include "audit/RecordAudit.h"
 #include "backend/Transaction.h"
 
 using namespace servertest;
@@ -82,6 +83,59 @@ TEST_P(AuditChainTest, TheDatabaseRefusesToChangeOrRemoveAuditRows) {
     EXPECT_EQ(store->snapshot(), before);
     EXPECT_TRUE(check().intact);
 }
+
+struct RecordTampering {
+    std::string name;
+    QString sql;
+    qint64 namedRecord; // 0: nothing to name
+};
+
+// Records changed around the services, without an audit row, no longer match the row their
+// last audited change left; records the audit table never spoke of are not compared.
+const RecordTampering kRecordTamperings[] = {
+    {"Untouched", "SELECT 1", 0},
+    {"ReviewedValuesRewritten",
+     "UPDATE qz_tovrin_version SET en_dwsqje = '9.000000000' WHERE l_id = 1", 1},
+    {"ReviewerRewritten", "UPDATE qz_tovrin_version SET l_fhr = 1 WHERE l_id = 1", 1},
+    {"AuditedRecordRemoved", "DELETE FROM qz_tovrin WHERE l_id = 2", 2},
+    {"SeededRecordWithoutAuditRewritten",
+     "UPDATE qz_tovrin_version SET en_dwsqje = '9.000000000' WHERE l_id = 5", 0},
+};
+
+class RecordTamperingTest : public testing::TestWithParam<std::tuple<Backend, RecordTampering>> {};
+
+TEST_P(RecordTamperingTest, IsNamedByTheRecordCheck) {
+    const auto& [backend, tampering] = GetParam();
+    std::string skip;
+    std::unique_ptr<TestStore> store = TestStore::create(backend, &skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_TRUE(store);
+    makeFourAuditRows(*store);
+    qzserver::Connection& connection = store->database().connection();
+    connection.executeScript(tampering.sql);
+    const qzserver::RecordAuditCheck result =
+        qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
+                                [&] { return qzserver::compareRecordsWithAudit(connection); });
+    if (tampering.namedRecord == 0) {
+        EXPECT_FALSE(result.mismatch) << result.mismatch->reason.toStdString();
+        EXPECT_EQ(result.compared, 3); // records 1, 2 and 8 (added and withdrawn)
+        return;
+    }
+    ASSERT_TRUE(result.mismatch);
+    EXPECT_EQ(result.mismatch->item, tampering.namedRecord);
+    EXPECT_TRUE(result.mismatch->reason.contains(
+        QStringLiteral("记录 %1 与审计记录第").arg(tampering.namedRecord)))
+        << result.mismatch->reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordTamperingTest,
+                         testing::Combine(testing::ValuesIn(kBackends),
+                                          testing::ValuesIn(kRecordTamperings)),
+                         [](const auto& row) {
+                             return backendName(std::get<0>(row.param)) + "_" +
+                                    std::get<1>(row.param).name;
+                         });
 
 struct Tampering {
     std::string name;
