@@ -240,7 +240,7 @@ QVariantList columnValues(const ado::Recordset& recordset, int column) {
     const ado::RecordsetPtr clone = recordset.Clone();
     QVariantList values;
     values.reserve(clone->RecordCount());
-    for (clone->MoveFirst(); !clone->EOF(); clone->MoveNext())
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext())
         values.append(clone->Value(column));
     return values;
 }

@@ -1,11 +1,12 @@
 // Loading the record list in a process of its own: the peak resident memory and the CPU time
 // of a process that reads the list's file and loads it into an open data set, against one that
 // reads the same file and parses it with pugixml into its DOM, and of qzrs printing the list
-// (its output thrown away). Each side runs as a child process (this program started again, or
-// qzrs), and the kernel measures it from outside: wait4's ru_maxrss is the peak resident set of
-// the whole process, user plus system time its CPU time over every thread. A child's ru_maxrss
-// starts from the resident set of the process that started it (the kernel takes it over at
-// exec), so this process stays small: the list files are written by a child as well.
+// (its output thrown away) and with a filter that no row passes (its load alone, nearly). Each side
+// runs as a child process (this program started again, or qzrs), and the kernel measures it from
+// outside: wait4's ru_maxrss is the peak resident set of the whole process, user plus system time
+// its CPU time over every thread. A child's ru_maxrss starts from the resident set of the process
+// that started it (the kernel takes it over at exec), so this process stays small: the list files
+// are written by a child as well.
 //
 // Each case runs on every core the program may use and pinned to one of them (the first it may
 // use, or the one --core names), in turns, so that the two sides of a comparison meet the same
@@ -64,6 +65,11 @@ int loadIntoDataSet(const char* path) {
     dataSet.SetRecordset(std::move(recordset));
     std::printf("%d\n", dataSet.RecordCount());
     std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// A process that loads nothing: the peak and CPU time every child has from its libraries alone.
+int stayAtRest() {
     std::_Exit(0);
 }
 
@@ -171,6 +177,10 @@ void printUsage(const char* caseName, int rows, double fileMiB, const char* core
                 usage.peakMiB, usage.peakMiB / fileMiB, usage.cpuMs, usage.wallMs);
 }
 
+// The goals (peak at most 3 times the file, CPU time at most 2.5 times the peer's) are judged
+// at this size; below it a process's libraries are a large part of its peak.
+constexpr int goalRows = 1'000'000;
+
 int measureAll(const std::vector<int>& sizes, int repetitions, int chosenCore) {
     const std::string self = "/proc/self/exe"; // the children are this program
 
@@ -197,13 +207,19 @@ int measureAll(const std::vector<int>& sizes, int repetitions, int chosenCore) {
         const std::map<std::string, std::vector<std::string>> sides = {
             {"ours", {self, "--child", "ours", path}},
             {"peer", {self, "--child", "peer", path}},
-            {"qzrs", {QZ_QZRS_PATH, path}}};
+            {"rest", {self, "--child", "rest", path}},
+            {"qzrs", {QZ_QZRS_PATH, path}},
+            {"qzrs read", {QZ_QZRS_PATH, "--filter", "L_ID < 0", path}}};
         for (const auto& [coresName, cores] :
              {std::pair{"all", allCores}, std::pair{"one", oneCore}}) {
             const std::map<std::string, Usage> usage = measure(sides, cores, repetitions);
+            printUsage("process at rest", rows, fileMiB, coresName, usage.at("rest"));
             printUsage("load into a data set", rows, fileMiB, coresName, usage.at("ours"));
             printUsage("pugixml parse (peer)", rows, fileMiB, coresName, usage.at("peer"));
             printUsage("qzrs, printed", rows, fileMiB, coresName, usage.at("qzrs"));
+            printUsage("qzrs, no row printed", rows, fileMiB, coresName, usage.at("qzrs read"));
+            if (rows != goalRows)
+                continue;
             const double memory = usage.at("ours").peakMiB / fileMiB;
             const double cpu = usage.at("ours").cpuMs / usage.at("peer").cpuMs;
             char verdict[200];
@@ -227,9 +243,10 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
         return writeList(argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return std::strcmp(argv[2], "ours") == 0 ? loadIntoDataSet(argv[3])
-                                                 : parseWithPugixml(argv[3]);
-    std::vector<int> sizes = {100'000, 1'000'000};
+        return std::strcmp(argv[2], "ours") == 0   ? loadIntoDataSet(argv[3])
+               : std::strcmp(argv[2], "rest") == 0 ? stayAtRest()
+                                                   : parseWithPugixml(argv[3]);
+    std::vector<int> sizes = {100'000, goalRows};
     int repetitions = 3;
     int core = -1;
     for (int i = 1; i + 1 < argc; i += 2) {

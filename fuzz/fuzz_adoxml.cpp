@@ -19,7 +19,7 @@ QString describe(const QVariant& value) {
 /// Walks every row, reading every field, and answers the rows seen.
 int walkRows(ado::Recordset& recordset) {
     int rows = 0;
-    for (recordset.MoveFirst(); !recordset.EOF(); recordset.MoveNext()) {
+    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext()) {
         for (int field = 0; field < recordset.FieldCount(); ++field)
             (void)recordset.Value(field);
         ++rows;
@@ -40,7 +40,7 @@ void checkSameValues(ado::Recordset& read, ado::Recordset& reread) {
     qzfuzz::check(read.RecordCount() == reread.RecordCount(), "the written text keeps the rows");
     read.MoveFirst();
     reread.MoveFirst();
-    for (; !read.EOF() && !reread.EOF(); read.MoveNext(), reread.MoveNext()) {
+    for (; !read.Eof() && !reread.Eof(); read.MoveNext(), reread.MoveNext()) {
         for (int field = 0; field < read.FieldCount(); ++field) {
             const QVariant before = read.Value(field);
             const QVariant after = reread.Value(field);

@@ -67,7 +67,7 @@ const ado::RecordsetPtr& fixture() {
 /// The bookmarks of the rows a filter lets through, in order.
 QList<ado::Bookmark> rowsSeen(ado::Recordset& recordset) {
     QList<ado::Bookmark> rows;
-    for (recordset.MoveFirst(); !recordset.EOF(); recordset.MoveNext())
+    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext())
         rows.append(recordset.CurrentBookmark());
     return rows;
 }
@@ -82,7 +82,7 @@ QList<ado::Bookmark> rowsThrough(const QString& text) {
 void checkApplied(ado::Recordset& recordset, const QString& text) {
     const int count = recordset.RecordCount();
     qzfuzz::check(count <= fixture()->RecordCount(), "a filter sees no more rows than there are");
-    qzfuzz::check(count == 0 ? recordset.BOF() && recordset.EOF()
+    qzfuzz::check(count == 0 ? recordset.Bof() && recordset.Eof()
                              : recordset.AbsolutePosition() == 1,
                   "an applied filter puts the cursor on the first row");
     const QList<ado::Bookmark> rows = rowsSeen(recordset);

@@ -1,6 +1,7 @@
 #include "TqzComboBook.h"
 
 #include "HostServices.h"
+#include "ui/ExceptionBarrier.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -36,10 +37,10 @@ TqzComboBook::TqzComboBook(QWidget* parent)
     m_editButton->setText(QStringLiteral("…"));
     m_editButton->setFocusPolicy(Qt::NoFocus);
     m_editButton->setVisible(false);
-    connect(m_editButton, &QToolButton::clicked, this, [this] {
-        if (!ReadOnly())
-            showPopup();
-    });
+    connect(m_editButton, &QToolButton::clicked, this, vcl::GuardedSlot(this, [this] {
+                if (!ReadOnly())
+                    showPopup();
+            }));
 
     // The popup's own handling would choose the entry and close; ticking needs the clicks and
     // Space first. Filters run last-installed first, so these run before the popup's.
@@ -110,15 +111,15 @@ void TqzComboBook::reload(const Selection& previous) {
 
     {
         UpdateGuard guard(*this);
-        clear();
+        ClearEntries();
         if (hasAllEntry()) {
             QStringList numbers;
             for (const Book& book : m_books)
                 numbers.append(book.number);
-            addItem(AllCaption(), numbers.join(u','));
+            AddEntry(AllCaption(), numbers.join(u','));
         }
         for (const Book& book : m_books) {
-            addItem(book.caption, book.number);
+            AddEntry(book.caption, book.number);
             if (m_multiSelect)
                 setItemData(count() - 1, Qt::Unchecked, Qt::CheckStateRole);
         }
@@ -138,7 +139,7 @@ void TqzComboBook::reload(const Selection& previous) {
     }
     update();
     if (ValueText() != previous.value)
-        RaiseChange();
+        Change();
 }
 
 bool TqzComboBook::hasAllEntry() const {
@@ -171,7 +172,7 @@ void TqzComboBook::SetValueText(const QString& text) {
     if (!changed)
         return;
     update();
-    RaiseChange();
+    Change();
 }
 
 int TqzComboBook::IndexOfCode(const QString& code) const {
@@ -187,9 +188,9 @@ int TqzComboBook::IndexOfCode(const QString& code) const {
     return hasAllEntry() && EntryCode(0) == code ? 0 : -1;
 }
 
-void TqzComboBook::UserSelectedEntry() {
+void TqzComboBook::Select() {
     if (!m_multiSelect) {
-        TqzCustomComboBox::UserSelectedEntry();
+        TqzCustomComboBox::Select();
         return;
     }
     // With ticks the current entry means nothing; keys and the wheel must not move it.
@@ -306,7 +307,7 @@ bool TqzComboBook::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton && index.isValid()) {
             toggleTicked(index.row());
             update();
-            RaiseChange();
+            vcl::Guarded(this, [this] { Change(); });
         }
         return true;
     }
@@ -315,7 +316,7 @@ bool TqzComboBook::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Space && view()->currentIndex().isValid()) {
             toggleTicked(view()->currentIndex().row());
             update();
-            RaiseChange();
+            vcl::Guarded(this, [this] { Change(); });
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

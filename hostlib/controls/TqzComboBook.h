@@ -89,7 +89,7 @@ public:
 
 protected:
     int IndexOfCode(const QString& code) const override;
-    void UserSelectedEntry() override;
+    void Select() override;
     void initStyleOption(QStyleOptionComboBox* option) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -4,7 +4,10 @@
 
 namespace qz {
 
-TqzfCommonCalendar::TqzfCommonCalendar(QWidget* parent) : QWidget(parent), m_value(vcl::Now()) {}
+TqzfCommonCalendar::TqzfCommonCalendar(QWidget* parent)
+    : vcl::TWinControl<QWidget>(parent), m_value(vcl::Now()) {
+    InitColor(vcl::clWindow, QPalette::Base);
+}
 
 void TqzfCommonCalendar::SetDateTime(vcl::TDateTime value) {
     if (!std::isfinite(value) || value == m_value)
@@ -32,8 +35,11 @@ std::optional<vcl::TDateTime> TqzfCommonCalendar::DateTimeOfVariant(const QVaria
         return date.isValid() ? std::optional(vcl::toDateTime(date)) : std::nullopt;
     }
     case QMetaType::QDateTime: {
+        // A local date-time that the local clock skips is invalid, yet holds its date and time.
         const QDateTime dateTime = value.toDateTime();
-        return dateTime.isValid() ? std::optional(vcl::toDateTime(dateTime)) : std::nullopt;
+        return dateTime.date().isValid() && dateTime.time().isValid()
+                   ? std::optional(vcl::toDateTime(dateTime))
+                   : std::nullopt;
     }
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();

@@ -1,10 +1,12 @@
 #pragma once
 // TqzfCommonCalendar: what the host's date controls share: a date-time value kept as a
 // TDateTime, its Variant form for record binding, and one change event. Subclasses show the
-// value in a Qt date control and hand the user's edits back.
+// value in a Qt date control and hand the user's edits back. They publish what every windowed
+// control does (Color paints their fields, TabStop goes to their inner field and check box).
 
 #include "sys/TDateTime.h"
 #include "ui/TEvent.h"
+#include "ui/controls/TWinControl.h"
 
 #include <QVariant>
 #include <QWidget>
@@ -12,8 +14,11 @@
 
 namespace qz {
 
-class TqzfCommonCalendar : public QWidget {
+class TqzfCommonCalendar : public vcl::TWinControl<QWidget> {
     Q_OBJECT
+    VCL_CONTROL_PROPERTIES
+    VCL_COLOR_PROPERTY
+    VCL_WINCONTROL_PROPERTIES
     Q_PROPERTY(double DateTime READ DateTime WRITE SetDateTime)
 
 public:

@@ -1,5 +1,7 @@
 #include "TqzfDateTimePicker.h"
 
+#include "ui/ExceptionBarrier.h"
+
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -16,9 +18,12 @@ TqzfDateTimePicker::TqzfDateTimePicker(QWidget* parent)
     m_checkBox->setVisible(m_showCheckbox);
     m_checkBox->installEventFilter(this);
     m_editor->setObjectName(QStringLiteral("editor"));
+    // A TDateTime has no zone: the editor works in UTC, which has every date and clock time,
+    // so that a time the local clock skips (a daylight-saving gap) shows as held.
+    m_editor->setTimeSpec(Qt::UTC);
     // TDateTime reaches far before QDateTimeEdit's default lower bound of 1752.
-    m_editor->setDateTimeRange(QDateTime(QDate(100, 1, 1), QTime(0, 0)),
-                               QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)));
+    m_editor->setDateTimeRange(QDateTime(QDate(100, 1, 1), QTime(0, 0), Qt::UTC),
+                               QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -30,8 +35,10 @@ TqzfDateTimePicker::TqzfDateTimePicker(QWidget* parent)
     ShowDateTime();
     updateEditorState();
 
-    connect(m_editor, &QDateTimeEdit::dateTimeChanged, this, &TqzfDateTimePicker::editorChanged);
-    connect(m_checkBox, &QCheckBox::toggled, this, &TqzfDateTimePicker::checkBoxToggled);
+    connect(m_editor, &QDateTimeEdit::dateTimeChanged, this,
+            vcl::GuardedSlot(this, [this] { editorChanged(); }));
+    connect(m_checkBox, &QCheckBox::toggled, this,
+            vcl::GuardedSlot(this, [this](bool checked) { checkBoxToggled(checked); }));
     NotifyIfChanged();
 }
 
@@ -104,7 +111,8 @@ void TqzfDateTimePicker::applyKind() {
 
 void TqzfDateTimePicker::ShowDateTime() {
     const QSignalBlocker blocker(m_editor);
-    m_editor->setDateTime(vcl::toQDateTime(DateTime()));
+    const QDateTime held = vcl::toQDateTime(DateTime());
+    m_editor->setDateTime(QDateTime(held.date(), held.time(), Qt::UTC));
 }
 
 void TqzfDateTimePicker::editorChanged() {

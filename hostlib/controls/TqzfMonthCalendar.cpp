@@ -1,5 +1,7 @@
 #include "TqzfMonthCalendar.h"
 
+#include "ui/ExceptionBarrier.h"
+
 #include <QCalendarWidget>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -15,7 +17,7 @@ TqzfMonthCalendar::TqzfMonthCalendar(QWidget* parent)
     setFocusProxy(m_calendar);
     ShowDateTime();
     connect(m_calendar, &QCalendarWidget::selectionChanged, this,
-            &TqzfMonthCalendar::calendarChanged);
+            vcl::GuardedSlot(this, [this] { calendarChanged(); }));
     NotifyIfChanged();
 }
 

@@ -5,7 +5,8 @@
 // painting a row read that row through the ordinary field API. Scopes nest: each restores
 // the row (or the cursor) that was active before it. A number outside the rows makes every
 // field read Null. An ADO data set's record set stands on the scoped row while the scope lives
-// and goes back with it. Costs two integers; no allocation.
+// (at its end for a number beyond the rows) and goes back with it. Costs two integers; no
+// allocation.
 //
 // Moves and changes (Next, Locate, Delete...) still act on the cursor, never on the scoped row.
 // The data set must outlive the scope; a null data set makes a scope that does nothing.

@@ -25,8 +25,9 @@
 // five and character references), and nothing nested inside rows.
 //
 // A long text is read on the calling thread and idle threads of Qt's global pool, up to eight
-// in all; the environment variable QZ_XML_READ_THREADS sets how many may take part (1: the
-// calling thread alone). The answer is the same whatever the number.
+// in all and never more than the process's cores; the environment variable QZ_XML_READ_THREADS
+// sets how many may take part (1: the calling thread alone). The answer is the same whatever
+// the number.
 
 #include "data/Recordset.h"
 

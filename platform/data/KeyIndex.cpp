@@ -167,8 +167,7 @@ KeyIndex::KeyIndex(const RecordStorage& storage, QList<int> fields, bool caseIns
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int row = *it;
         if (exactColumn && exactColumn->isNull(row)) {
-            m_next[size_t(row)] = m_nullHead;
-            m_nullHead = row;
+            chain(row, m_nullHead);
             continue;
         }
         const quint64 key = rowKey(storage, row);
@@ -179,8 +178,7 @@ KeyIndex::KeyIndex(const RecordStorage& storage, QList<int> fields, bool caseIns
                 break;
             }
             if (slot.key == key && (m_exact || rowsEqual(storage, slot.head, row))) {
-                m_next[size_t(row)] = slot.head;
-                slot.head = row;
+                chain(row, slot.head);
                 break;
             }
         }
@@ -205,12 +203,17 @@ bool KeyIndex::buildDense(const Column& column, const std::vector<int>& rows) {
     m_dense.assign(size_t(quint64(high) - quint64(low)) + 1, -1);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int row = *it;
-        int& head =
-            column.isNull(row) ? m_nullHead : m_dense[size_t(column.integers[size_t(row)] - low)];
-        m_next[size_t(row)] = head;
-        head = row;
+        chain(row, column.isNull(row) ? m_nullHead
+                                      : m_dense[size_t(column.integers[size_t(row)] - low)]);
     }
     return true;
+}
+
+void KeyIndex::chain(int row, int& head) {
+    if (head >= 0)
+        m_unique = false;
+    m_next[size_t(row)] = head;
+    head = row;
 }
 
 int KeyIndex::find(const RecordStorage& storage, const Cell* key) const {

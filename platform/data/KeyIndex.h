@@ -39,8 +39,10 @@ public:
         const quint64 offset = quint64(value) - quint64(m_denseLow);
         return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
     }
-    /// The next row with the same key as `row`, ascending; -1 after the last.
-    int next(int row) const { return m_next[size_t(row)]; }
+    /// The next row with the same key as `row`, ascending; -1 after the last. Keys that are
+    /// all distinct (record keys) answer without reading the chains, one memory read less for a
+    /// record set that walks them.
+    int next(int row) const { return m_unique ? -1 : m_next[size_t(row)]; }
 
 private:
     struct Slot {
@@ -51,6 +53,8 @@ private:
     /// One integer-held field whose values are dense: heads by value, no hashing. False (and
     /// nothing built) when the values are too sparse for that.
     bool buildDense(const Column& column, const std::vector<int>& rows);
+    /// Puts `row` at the head of the chain whose head is `head`.
+    void chain(int row, int& head);
     /// Exact index: the head of the chain whose slot holds `wanted` itself, or -1.
     int probeExact(quint64 wanted) const;
     quint64 rowKey(const RecordStorage& storage, int row) const;
@@ -65,6 +69,7 @@ private:
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     std::vector<int> m_next;
+    bool m_unique = true; // no chain holds a second row
 };
 
 } // namespace ado::detail

@@ -13,10 +13,11 @@ namespace ado::detail {
 /// what it learns from one range for the next.
 using RangeWork = std::function<void(int range)>;
 
-/// Does every range of [0, ranges): the calling thread and up to seven idle pool threads (or as
-/// QZ_XML_READ_THREADS says) each make their work with `makeWork` and take the next range nobody
-/// has taken until none is left. Returns once every range is done; when ranges threw, rethrows the
-/// exception of the lowest of them, so that the first fault in their order is the one reported.
+/// Does every range of [0, ranges): the calling thread and up to seven idle pool threads (fewer
+/// when the process has fewer cores or QZ_XML_READ_THREADS says so) each make their work with
+/// `makeWork` and take the next range nobody has taken until none is left. Returns once every range
+/// is done; when ranges threw, rethrows the exception of the lowest of them, so that the first
+/// fault in their order is the one reported.
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork);
 
 } // namespace ado::detail

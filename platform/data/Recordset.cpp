@@ -1,8 +1,10 @@
 #include "data/Recordset.h"
 
-#include "data/RecordKeyLookup.h"
+#include "data/KeyIndex.h"
+#include "data/RecordsetView.h"
 
 #include <QVarLengthArray>
+#include <optional>
 
 namespace ado {
 
@@ -38,6 +40,28 @@ int firstShownSlot(const RecordsetView& view, const detail::KeyIndex& index, int
     return -1;
 }
 
+// The value of an int or long long variant; nothing for any other type, whatever it would
+// convert to.
+std::optional<qint64> heldInteger(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return *static_cast<const int*>(value.constData());
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong*>(value.constData());
+    default:
+        return std::nullopt;
+    }
+}
+
+// The lowest storage row, live or not, whose value of `plan`'s one integer field is `value`;
+// -1 when none is.
+int firstRowOfInteger(const detail::LocatePlan& plan, qint64 value) {
+    // A value the field cannot hold equals none of its values.
+    if (value < plan.range.min || value > plan.range.max)
+        return -1;
+    return plan.index->findInteger(value);
+}
+
 // The lowest storage row whose fields of `plan` equal `key`, for a key that needs the general
 // conversion to the fields' kinds; -1 when none does.
 int firstConvertedKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
@@ -59,8 +83,8 @@ int firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
     // Record keys are looked up by the million as ints or long longs: those are read straight
     // as an integer field's value, past the general conversion and its type look-ups.
     if (plan.integerField) {
-        if (const std::optional<qint64> value = detail::heldInteger(key[0]))
-            return detail::firstRowOfInteger(plan, *value);
+        if (const std::optional<qint64> value = heldInteger(key[0]))
+            return firstRowOfInteger(plan, *value);
     }
     return firstConvertedKeyRow(plan, key, storage);
 }
@@ -181,12 +205,12 @@ int Recordset::RecordCount() const {
     return m_view->order.liveCount();
 }
 
-bool Recordset::BOF() const {
+bool Recordset::Bof() const {
     sync();
     return m_view->order.liveCount() == 0 || m_view->slot < 0;
 }
 
-bool Recordset::EOF() const {
+bool Recordset::Eof() const {
     sync();
     return m_view->order.liveCount() == 0 || m_view->slot >= m_view->order.slotCount();
 }
@@ -398,7 +422,14 @@ int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant
             : makeLocatePlan(fields, key.size(), caseInsensitive);
     sync();
     RecordsetView& view = *m_view;
-    const int slot = firstShownSlot(view, *plan.index, firstKeyRow(plan, key, *m_storage));
+    const int row = firstKeyRow(plan, key, *m_storage);
+    if (row < 0)
+        return 0;
+    // A record set showing its storage as loaded (no sort, nothing deleted or filtered out) has
+    // every row in the slot of its number, and the head of a chain is the first match: the
+    // common case of a grid finding its row again needs no walk along the chain.
+    const int slot =
+        view.sort.empty() && view.order.isPlain() ? row : firstShownSlot(view, *plan.index, row);
     if (slot < 0)
         return 0;
     view.slot = slot;

@@ -11,20 +11,15 @@
 //
 // Not thread-safe: a storage and its record sets belong to one thread.
 //
-// The header takes the name EOF for the end-of-rows test, as the record sets it stands in for
-// do; the C library's EOF macro is removed here (std::char_traits<char>::eof() is its value).
+// The ends of the rows are tested with Bof() and Eof(), as the data sets over this engine name
+// them (the C library's EOF macro rules that name out for a member).
 
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <stdexcept>
-
-#ifdef EOF
-#undef EOF
-#endif
 
 namespace ado {
 
@@ -154,10 +149,10 @@ public:
     // --- rows and cursor (positions are 1-based in this recordset's order) ---
 
     int RecordCount() const; // rows seen through this recordset's filter
-    /// Before the first row; true, as EOF is, when there are no rows.
-    bool BOF() const;
-    /// After the last row; true, as BOF is, when there are no rows.
-    bool EOF() const;
+    /// Before the first row; true, as Eof is, when there are no rows.
+    bool Bof() const;
+    /// After the last row; true, as Bof is, when there are no rows.
+    bool Eof() const;
     void MoveFirst();
     void MoveLast();
     /// From BOF to the first row; at EOF nothing happens (no error).

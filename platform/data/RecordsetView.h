@@ -1,7 +1,7 @@
 #pragma once
 // RecordsetView: the state of one record set over a shared storage (its order of rows, cursor,
 // filter and sort), and RecordsetAccess, the engine's own door into a record set for the XML
-// reader and writer and for the inline record-key look-up.
+// reader and writer.
 
 #include "data/FilterExpression.h"
 #include "data/RecordStorage.h"

@@ -2,7 +2,14 @@
 
 namespace ado::detail {
 
-RowOrder::RowOrder() : m_order(std::make_shared<Order>()) {}
+// Nothing is ever written to an order of no rows (it has no slot to kill and no row to map), so
+// every record set starts on this one instead of allocating its own.
+const std::shared_ptr<RowOrder::Order>& RowOrder::noRows() {
+    static const auto order = std::make_shared<Order>();
+    return order;
+}
+
+RowOrder::RowOrder() : m_order(noRows()) {}
 
 void RowOrder::assign(std::vector<int> rows, int storageRows) {
     auto order = std::make_shared<Order>();

@@ -73,6 +73,8 @@ private:
         LiveSlotCounter liveSlots; // built with the first death
     };
 
+    /// The order of no rows, shared by every record set until it has rows.
+    static const std::shared_ptr<Order>& noRows();
     int liveUpTo(int slot) const; // live slots among 0..slot
     int mappedSlotOf(int row) const;
 

@@ -1,7 +1,6 @@
 #include "TCustomADODataSet.h"
 
 #include "DataErrors.h"
-#include "data/RecordKeyLookup.h"
 
 #include <utility>
 
@@ -211,7 +210,8 @@ void TCustomADODataSet::InternalSetValue(int recNo, int column, const QVariant& 
 }
 
 void TCustomADODataSet::InternalSetToRecord(int recNo) {
-    if (m_recordset && recNo >= 1 && recNo <= m_recordset->RecordCount())
+    // A scope may name a row beyond the last: the record set then stands at its end.
+    if (m_recordset && recNo >= 1)
         position(recNo);
 }
 
@@ -221,14 +221,11 @@ int TCustomADODataSet::InternalLocate(const QList<int>& columns, std::span<const
         return 0;
     if (options.testFlag(loPartialKey))
         return locateByWalking(columns, key, options);
-    const bool caseInsensitive = options.testFlag(loCaseInsensitive);
-    if (key.size() == 1) {
-        const int found =
-            ado::detail::locateRecordKey(*m_recordset, columns, key[0], caseInsensitive);
-        if (found != ado::detail::kLookupNotServed)
-            return found;
+    try {
+        return m_recordset->LocatePosition(columns, key, options.testFlag(loCaseInsensitive));
+    } catch (const ado::Error& error) {
+        DatabaseError(QString::fromStdString(error.what()));
     }
-    return locateByIndex(columns, key, caseInsensitive);
 }
 
 TBookmark TCustomADODataSet::InternalBookmark(int recNo) const {
@@ -244,15 +241,6 @@ int TCustomADODataSet::InternalBookmarkRow(const TBookmark& bookmark) const {
 void TCustomADODataSet::position(int recNo) const {
     if (m_recordset->AbsolutePosition() != recNo)
         m_recordset->SetAbsolutePosition(recNo);
-}
-
-int TCustomADODataSet::locateByIndex(const QList<int>& columns, std::span<const QVariant> key,
-                                     bool caseInsensitive) {
-    try {
-        return m_recordset->LocatePosition(columns, key, caseInsensitive);
-    } catch (const ado::Error& error) {
-        DatabaseError(QString::fromStdString(error.what()));
-    }
 }
 
 int TCustomADODataSet::locateByWalking(const QList<int>& columns, std::span<const QVariant> key,

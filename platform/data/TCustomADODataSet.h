@@ -87,9 +87,6 @@ private:
     void position(int recNo) const;
     /// Runs `change` on the record set, raising its refusal as EDatabaseError.
     template <typename Change> void changeRecordset(Change&& change);
-    /// Looks up an exact key through the record set's index.
-    int locateByIndex(const QList<int>& columns, std::span<const QVariant> key,
-                      bool caseInsensitive);
     /// Walks the rows for a partial key (text values begin with the key text), by position:
     /// the record set's cursor stays where it is.
     int locateByWalking(const QList<int>& columns, std::span<const QVariant> key,

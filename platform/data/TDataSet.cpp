@@ -4,12 +4,21 @@
 #include "TField.h"
 #include "ui/TComponent.h"
 
-#include <QMetaMethod>
 #include <algorithm>
 
 namespace vcl {
 
-TDataSet::TDataSet(QObject* owner) : QObject(owner) {
+// Callers locate by the same fields again and again: the last field list's columns are kept
+// until the field definitions change (a shared text needs no comparison), and the values of a
+// look-up by several fields live here while the implementation reads them.
+struct TDataSet::LocateCache {
+    QString keyFieldText;       // the last field list Locate was given
+    QList<int> keyFieldColumns; // its columns; empty when none is kept
+    QVariantList key;           // the values of the latest Locate by several fields
+};
+
+TDataSet::TDataSet(QObject* owner)
+    : QObject(owner), m_locateCache(std::make_unique<LocateCache>()) {
     SetOwner(this, owner);
 }
 
@@ -153,6 +162,28 @@ TField* TDataSet::FieldByName(const QString& name) const {
 
 // --- look-up ---
 
+// Defined before their one caller so that it inlines them: look-ups come by the hundred
+// thousand.
+
+inline const QList<int>& TDataSet::keyColumns(const QString& keyFields) {
+    const LocateCache& cache = *m_locateCache;
+    const bool sameText = keyFields.size() == cache.keyFieldText.size() &&
+                          (keyFields.constData() == cache.keyFieldText.constData() ||
+                           keyFields == cache.keyFieldText);
+    return !cache.keyFieldColumns.isEmpty() && sameText ? cache.keyFieldColumns
+                                                        : parseKeyColumns(keyFields);
+}
+
+inline std::span<const QVariant> TDataSet::keyList(int fieldCount, const QVariant& keyValues) {
+    // One value for one field is read where it stands, not copied.
+    if (fieldCount == 1) {
+        const int type = keyValues.typeId();
+        if (type != QMetaType::QVariantList && type != QMetaType::QStringList)
+            return {&keyValues, 1};
+    }
+    return listedKeys(fieldCount, keyValues);
+}
+
 bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
     CheckActive();
     const QList<int>& columns = keyColumns(keyFields);
@@ -179,14 +210,14 @@ const QList<int>& TDataSet::parseKeyColumns(const QString& keyFields) {
     }
     if (columns.isEmpty())
         DatabaseError(QStringLiteral("No key fields to locate by"));
-    m_keyFieldText = keyFields;
-    m_keyFieldColumns = std::move(columns);
-    return m_keyFieldColumns;
+    m_locateCache->keyFieldText = keyFields;
+    m_locateCache->keyFieldColumns = std::move(columns);
+    return m_locateCache->keyFieldColumns;
 }
 
 void TDataSet::forgetKeyFields() {
-    m_keyFieldText.clear();
-    m_keyFieldColumns.clear();
+    m_locateCache->keyFieldText.clear();
+    m_locateCache->keyFieldColumns.clear();
 }
 
 std::span<const QVariant> TDataSet::listedKeys(int fieldCount, const QVariant& keyValues) {
@@ -197,8 +228,9 @@ std::span<const QVariant> TDataSet::listedKeys(int fieldCount, const QVariant& k
         DatabaseError(QStringLiteral("%1 key fields to locate by, but %2 values")
                           .arg(fieldCount)
                           .arg(values.size()));
-    m_locateKey = std::move(values);
-    return {m_locateKey.constData(), size_t(m_locateKey.size())};
+    QVariantList& kept = m_locateCache->key;
+    kept = std::move(values);
+    return {kept.constData(), size_t(kept.size())};
 }
 
 // --- bookmarks ---
@@ -382,16 +414,13 @@ void TDataSet::toFirstRow() {
     followCursor();
 }
 
-void TDataSet::connectNotify(const QMetaMethod& signal) {
-    if (signal == QMetaMethod::fromSignal(&TDataSet::currentRecordChanged))
-        ++m_cursorListeners;
-}
-
-void TDataSet::disconnectNotify(const QMetaMethod& signal) {
-    // A disconnection of everything at once names no signal: the count then stays as it is,
-    // which at worst sends the signal to nobody.
-    if (signal == QMetaMethod::fromSignal(&TDataSet::currentRecordChanged) && m_cursorListeners > 0)
-        --m_cursorListeners;
+void TDataSet::moveTo(int recNo) {
+    const int before = CursorRow();
+    m_recNo = recNo;
+    m_bof = m_eof = false;
+    followCursor();
+    if (recNo != before)
+        notify(&TDataSet::currentRecordChanged);
 }
 
 void TDataSet::notify(void (TDataSet::*signal)()) {

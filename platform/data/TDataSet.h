@@ -38,7 +38,6 @@
 
 #include "TField.h" // complete for the signals that carry a field
 #include "TFieldDef.h"
-#include "VariantType.h"
 
 #include <QFlags>
 #include <QList>
@@ -257,11 +256,6 @@ protected:
             refuseWhileClosed();
     }
 
-    // Count the connections to currentRecordChanged, so that a cursor moved many times over
-    // with nobody watching (a search loop) does not pay for sending it each time.
-    void connectNotify(const QMetaMethod& signal) override;
-    void disconnectNotify(const QMetaMethod& signal) override;
-
 private:
     friend class TField;
     friend class ActiveRowScope;
@@ -279,39 +273,20 @@ private:
 
     void createFields();
     void toFirstRow();
-    void moveTo(int recNo) {
-        // With nobody connected, whether the cursor really moved is not worth finding out.
-        const int before = m_cursorListeners > 0 ? CursorRow() : recNo;
-        m_recNo = recNo;
-        m_bof = m_eof = false;
-        followCursor();
-        if (recNo != before)
-            notify(&TDataSet::currentRecordChanged);
-    }
+    /// Puts the cursor on `recNo` (an existing row), clears Bof and Eof, and sends
+    /// currentRecordChanged when the row is another.
+    void moveTo(int recNo);
     [[noreturn]] void refuseWhileClosed() const;
     void applyFilter(const QString& text);
     /// The columns of a ';'-separated field list; raises EDatabaseError for an unknown name
     /// or an empty list.
-    const QList<int>& keyColumns(const QString& keyFields) {
-        // Callers locate by the same fields again and again: the last text's columns are kept
-        // until the field definitions change (a shared text needs no comparison).
-        const bool sameText =
-            keyFields.size() == m_keyFieldText.size() &&
-            (keyFields.constData() == m_keyFieldText.constData() || keyFields == m_keyFieldText);
-        return !m_keyFieldColumns.isEmpty() && sameText ? m_keyFieldColumns
-                                                        : parseKeyColumns(keyFields);
-    }
+    const QList<int>& keyColumns(const QString& keyFields);
     const QList<int>& parseKeyColumns(const QString& keyFields);
     /// Drops the columns kept for the last field list (the field definitions changed).
     void forgetKeyFields();
-    /// `keyValues` as one value per key field (a list, or the value itself for one field, which
-    /// is then not copied); raises EDatabaseError when the count differs.
-    std::span<const QVariant> keyList(int fieldCount, const QVariant& keyValues) {
-        const int type = ado::detail::builtinTypeIdOf(keyValues);
-        if (fieldCount == 1 && type != QMetaType::QVariantList && type != QMetaType::QStringList)
-            return {&keyValues, 1};
-        return listedKeys(fieldCount, keyValues);
-    }
+    /// `keyValues` as one value per key field (a list, or the value itself for one field);
+    /// raises EDatabaseError when the count differs.
+    std::span<const QVariant> keyList(int fieldCount, const QVariant& keyValues);
     std::span<const QVariant> listedKeys(int fieldCount, const QVariant& keyValues);
     /// Sends `signal` (one without arguments), or notes it while controls are disabled.
     void notify(void (TDataSet::*signal)());
@@ -336,10 +311,8 @@ private:
     QList<int> m_heldRecords; // rows written, each once
     TFieldDefs m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
-    QString m_keyFieldText;       // the last field list Locate was given
-    QList<int> m_keyFieldColumns; // its columns; empty when none is kept
-    QVariantList m_locateKey;     // the values of the latest Locate by several fields
-    int m_cursorListeners = 0;    // connections to currentRecordChanged (never fewer)
+    struct LocateCache;
+    std::unique_ptr<LocateCache> m_locateCache; // what Locate keeps for the next call
 };
 
 } // namespace vcl

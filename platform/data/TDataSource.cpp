@@ -24,15 +24,19 @@ void TDataSource::SetDataSet(TDataSet* dataSet) {
             OnDataChange(this, field);
             emit recordChanged(recNo, field);
         });
-        follow(&TDataSet::controlsDisabled, [this] { emit controlsDisabled(); });
-        follow(&TDataSet::controlsEnabled, [this] { emit controlsEnabled(); });
+        connect(m_dataSet, &TDataSet::controlsDisabled, this, &TDataSource::updateHeldBack);
+        connect(m_dataSet, &TDataSet::controlsEnabled, this, &TDataSource::updateHeldBack);
         // By the time destroyed arrives the pointer is already null; State follows.
-        connect(m_dataSet, &QObject::destroyed, this, &TDataSource::updateState);
+        connect(m_dataSet, &QObject::destroyed, this, [this] {
+            updateState();
+            updateHeldBack();
+        });
     }
     const TDataSetState before = m_state;
     updateState();
     if (m_state == before && m_state != dsInactive)
         passDataChange(&TDataSource::dataSetChanged);
+    updateHeldBack();
 }
 
 template <typename Signal, typename Pass> void TDataSource::follow(Signal signal, Pass pass) {
@@ -47,6 +51,7 @@ void TDataSource::SetEnabled(bool enabled) {
         return;
     m_enabled = enabled;
     updateState();
+    updateHeldBack();
 }
 
 TDataSetState TDataSource::State() const {
@@ -60,6 +65,19 @@ void TDataSource::updateState() {
     m_state = state;
     OnStateChange(this);
     emit activeChanged();
+}
+
+void TDataSource::updateHeldBack() {
+    // Views hear controlsDisabled and controlsEnabled in pairs, also when the link changes in
+    // between: a view that paused for a data set's batch is never left paused.
+    const bool heldBack = m_enabled && m_dataSet && m_dataSet->ControlsDisabled();
+    if (heldBack == m_heldBack)
+        return;
+    m_heldBack = heldBack;
+    if (heldBack)
+        emit controlsDisabled();
+    else
+        emit controlsEnabled();
 }
 
 void TDataSource::passDataChange(void (TDataSource::*signal)()) {

@@ -63,12 +63,18 @@ signals:
     /// The data set's cursor moved to another row.
     void currentRecordChanged();
     /// The data set's controls were disabled: what changes is announced at their enabling.
+    /// Also when a data set with its controls disabled is linked or the link is enabled.
     void controlsDisabled();
     /// The data set's controls were enabled again, after the announcement of what changed.
+    /// Also when such a data set is unlinked or destroyed or the link disabled: the two always
+    /// come in pairs.
     void controlsEnabled();
 
 private:
     void updateState();
+    /// Sends controlsDisabled or controlsEnabled when whether notifications are held back for
+    /// this link changed.
+    void updateHeldBack();
     /// Connects `signal` of the data set to `pass`, which runs only while Enabled.
     template <typename Signal, typename Pass> void follow(Signal signal, Pass pass);
     void passDataChange(void (TDataSource::*signal)());
@@ -76,6 +82,7 @@ private:
     QPointer<TDataSet> m_dataSet;
     bool m_enabled = true;
     TDataSetState m_state = dsInactive;
+    bool m_heldBack = false; // controlsDisabled was passed on, controlsEnabled not yet
 };
 
 } // namespace vcl

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -46,28 +47,44 @@ bool isXmlCharacter(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool startsWith(QStringView text, qsizetype at, QLatin1String prefix) {
-    return text.sliced(at).startsWith(prefix);
+// The reference checks below read a text of UTF-16 characters (a QString's) or of UTF-8 bytes
+// alike: every character they look at is ASCII.
+template <typename Char> using Text = std::basic_string_view<Char>;
+
+template <typename Char> bool startsWith(Text<Char> text, size_t at, std::string_view prefix) {
+    if (text.size() - at < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        if (text[at + i] != Char(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+template <typename Char> size_t findFrom(Text<Char> text, std::string_view what, size_t from) {
+    for (size_t at = from; at < text.size(); ++at) {
+        if (text[at] == Char(what[0]) && startsWith(text, at, what))
+            return at;
+    }
+    return Text<Char>::npos;
 }
 
 // Whether `at` lies inside a comment, a CDATA section or a processing instruction, where "&#"
 // is plain text and no reference. Only asked about a reference that would be refused, so the
 // walk from the start costs nothing in a sound document.
-bool isInUnparsedText(QStringView text, qsizetype at) {
+template <typename Char> bool isInUnparsedText(Text<Char> text, size_t at) {
     struct Section {
-        QLatin1String open, close;
+        std::string_view open, close;
     };
-    static constexpr Section sections[] = {{QLatin1String("<!--"), QLatin1String("-->")},
-                                           {QLatin1String("<![CDATA["), QLatin1String("]]>")},
-                                           {QLatin1String("<?"), QLatin1String("?>")}};
-    qsizetype i = 0;
-    while ((i = text.indexOf(u'<', i)) >= 0 && i < at) {
-        qsizetype next = i + 1;
+    static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    size_t i = 0;
+    while ((i = text.find(Char('<'), i)) != Text<Char>::npos && i < at) {
+        size_t next = i + 1;
         for (const Section& section : sections) {
             if (!startsWith(text, i, section.open))
                 continue;
-            const qsizetype close = text.indexOf(section.close, i + section.open.size());
-            if (close < 0 || close + section.close.size() > at)
+            const size_t close = findFrom(text, section.close, i + section.open.size());
+            if (close == Text<Char>::npos || close + section.close.size() > at)
                 return true;
             next = close + section.close.size();
             break;
@@ -77,72 +94,66 @@ bool isInUnparsedText(QStringView text, qsizetype at) {
     return false;
 }
 
-// What a character reference at text[at] ("&#...;") holds: where its digits end, the value
-// they name (held at 0x110000 once past U+10FFFF) and whether a ';' closes it. References are
-// ASCII, so text and UTF-8 bytes are read alike.
-struct ReferenceScan {
-    bool isReference = false;
-    bool wellFormed = false;
-    qsizetype end = 0;
-    char32_t value = 0;
-};
+QString shown(Text<char16_t> written) {
+    return QString::fromUtf16(written.data(), qsizetype(written.size()));
+}
+QString shown(Text<char> written) {
+    return QString::fromUtf8(written.data(), qsizetype(written.size()));
+}
 
-template <typename Char>
-ReferenceScan scanReference(const Char* text, qsizetype size, qsizetype at) {
-    ReferenceScan scan;
-    if (at + 1 >= size || text[at + 1] != '#')
-        return scan;
-    scan.isReference = true;
-    qsizetype i = at + 2;
-    const bool hex = i < size && text[i] == 'x';
-    if (hex)
-        ++i;
-    const qsizetype digitsStart = i;
-    for (; i < size; ++i) {
-        const auto c = static_cast<char32_t>(text[i]);
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = int(c - '0');
-        else if (hex && c >= 'a' && c <= 'f')
-            digit = int(c - 'a' + 10);
-        else if (hex && c >= 'A' && c <= 'F')
-            digit = int(c - 'A' + 10);
-        if (digit < 0)
-            break;
-        scan.value = std::min<char32_t>(scan.value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
-    }
-    scan.end = i;
-    scan.wellFormed = i > digitsStart && i < size && text[i] == ';';
-    return scan;
+// Where a fault lies: the character (counted from 1) of a text, the byte (from 0, as the
+// parser counts) of UTF-8 bytes.
+QString place(Text<char16_t>, size_t at) {
+    return QStringLiteral("character %1").arg(qulonglong(at + 1));
+}
+QString place(Text<char>, size_t at) {
+    return QStringLiteral("byte %1").arg(qulonglong(at));
 }
 
 // Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
 // a character that XML does not allow: the parser would decode it all the same, a NUL cutting
 // the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
-void checkReference(const char16_t* text, qsizetype size, qsizetype at) {
-    const ReferenceScan scan = scanReference(text, size, at);
-    if (!scan.isReference || (scan.wellFormed && isXmlCharacter(scan.value)))
+template <typename Char> void checkReference(Text<Char> text, size_t at) {
+    const size_t size = text.size();
+    if (at + 1 >= size || text[at + 1] != Char('#'))
         return;
-    const QStringView whole(text, size);
-    if (isInUnparsedText(whole, at))
+    size_t i = at + 2;
+    const bool hex = i < size && text[i] == Char('x');
+    if (hex)
+        ++i;
+    const size_t digitsStart = i;
+    char32_t value = 0;
+    for (; i < size; ++i) {
+        const Char c = text[i];
+        int digit = -1;
+        if (c >= Char('0') && c <= Char('9'))
+            digit = c - Char('0');
+        else if (hex && c >= Char('a') && c <= Char('f'))
+            digit = c - Char('a') + 10;
+        else if (hex && c >= Char('A') && c <= Char('F'))
+            digit = c - Char('A') + 10;
+        if (digit < 0)
+            break;
+        value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+    }
+    const bool wellFormed = i > digitsStart && i < size && text[i] == Char(';');
+    if (wellFormed && isXmlCharacter(value))
         return;
-    const QString written =
-        whole.sliced(at, std::min<qsizetype>(scan.end + 1, size) - at).left(16).toString();
-    if (!scan.wellFormed)
-        throw Error(QStringLiteral("The text holds '%1' at character %2, which is not a "
-                                   "well-formed character reference.")
-                        .arg(written)
-                        .arg(at + 1));
-    throw Error(QStringLiteral("The text holds the character reference '%1' at character %2, "
-                               "which is not well-formed XML: it names %3, which XML does not "
-                               "allow.")
-                    .arg(written)
-                    .arg(at + 1)
-                    .arg(scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
-                                               : QStringLiteral("U+%1").arg(
-                                                     QString::number(uint(scan.value), 16)
-                                                         .toUpper()
-                                                         .rightJustified(4, QLatin1Char('0')))));
+    if (isInUnparsedText(text, at))
+        return;
+    const QString written = shown(text.substr(at, std::min(i + 1, size) - at)).left(16);
+    if (!wellFormed)
+        throw Error(QStringLiteral("The text holds '%1' at %2, which is not a well-formed "
+                                   "character reference.")
+                        .arg(written, place(text, at)));
+    throw Error(QStringLiteral("The text holds the character reference '%1' at %2, which is not "
+                               "well-formed XML: it names %3, which XML does not allow.")
+                    .arg(written, place(text, at),
+                         value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                          : QStringLiteral("U+%1").arg(
+                                                QString::number(uint(value), 16)
+                                                    .toUpper()
+                                                    .rightJustified(4, QLatin1Char('0')))));
 }
 
 // The UTF-8 length of text[start, end), character by character; refuses the first character
@@ -155,7 +166,7 @@ qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, q
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
                 if (c == u'&')
-                    checkReference(text, size, i);
+                    checkReference(Text<char16_t>(text, size_t(size)), size_t(i));
                 bytes += 1;
                 continue;
             }
@@ -258,10 +269,10 @@ constexpr size_t bytesPerRange = size_t(1) << 20;
             .arg(qulonglong(at)));
 }
 
-// Whether bytes[at, at + 16) are all characters below U+0080 that XML allows and no '&'
-// (nearly every block of a list); false when one may not be or a character reference may
-// begin there, for checkedSequence to look at.
-bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
+// A bit per byte of bytes[at, at + 16) that is not a character below U+0080 that XML allows,
+// or is '&': 0 for nearly every block of a list; the bytes marked are for checkedSequence to
+// look at.
+int doubtfulBytes(const unsigned char* bytes, size_t at) {
 #if defined(__SSE2__)
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i control =
@@ -271,36 +282,22 @@ bool plainAsciiBlock(const unsigned char* bytes, size_t at) {
         _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(0xA)), _mm_cmpeq_epi8(c, _mm_set1_epi8(0xD))));
     const __m128i ampersand = _mm_cmpeq_epi8(c, _mm_set1_epi8('&'));
     // The sign bit marks bytes from 0x80 on.
-    return _mm_movemask_epi8(_mm_or_si128(
-               _mm_or_si128(_mm_andnot_si128(whitespace, control), ampersand), c)) == 0;
+    return _mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_andnot_si128(whitespace, control), c), ampersand));
 #else
     (void)bytes;
     (void)at;
-    return false;
+    return 1;
 #endif
 }
 
-// Refuses the character reference at bytes[at] as checkReference does for a text. A sound
-// reference is read in place; one to refuse (rare) is looked at again in the decoded text up
-// to it, which knows comments and CDATA sections and words the refusal.
-void checkByteReference(const unsigned char* bytes, size_t size, size_t at) {
-    const ReferenceScan scan = scanReference(bytes, qsizetype(size), qsizetype(at));
-    if (!scan.isReference || (scan.wellFormed && isXmlCharacter(scan.value)))
-        return;
-    const auto* chars = reinterpret_cast<const char*>(bytes);
-    const QString before = QString::fromUtf8(chars, qsizetype(at));
-    const QString upToIt =
-        QString::fromUtf8(chars, std::min<qsizetype>(scan.end + 1, qsizetype(size)));
-    checkReference(reinterpret_cast<const char16_t*>(upToIt.utf16()), upToIt.size(), before.size());
-}
-
 // The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
-// or its character is one XML does not allow, or U+FFFD.
+// or its character is one XML does not allow, or U+FFFD, and a character reference to one.
 size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
     const unsigned char lead = bytes[at];
     if (lead < 0x80) {
         if (lead == '&')
-            checkByteReference(bytes, size, at);
+            checkReference(Text<char>(reinterpret_cast<const char*>(bytes), size), at);
         if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
             return 1;
         refuseCodePoint(lead, at);
@@ -338,15 +335,37 @@ size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
     return length;
 }
 
+// Whether bytes[at] begins a well-formed three-byte sequence of U+1000 to U+CFFF (the CJK
+// ideographs among them), which needs no further look: no overlong form, surrogate or
+// noncharacter is among them.
+bool isPlainThreeBytes(const unsigned char* bytes, size_t size, size_t at) {
+    return bytes[at] >= 0xE1 && bytes[at] <= 0xEC && size - at >= 3 &&
+           (bytes[at + 1] & 0xC0) == 0x80 && (bytes[at + 2] & 0xC0) == 0x80;
+}
+
 // Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
 void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
     size_t at = start;
-    while (at < end) {
-        if (end - at >= 16 && plainAsciiBlock(bytes, at))
-            at += 16;
-        else
-            at += checkedSequence(bytes, size, at);
+    while (at < end && end - at >= 16) {
+        const size_t block = at;
+        unsigned doubtful = unsigned(doubtfulBytes(bytes, block));
+        at = block + 16;
+        // Each doubtful byte not taken by the sequence before it begins one; the last may
+        // reach past the block, and past the range.
+        while (doubtful != 0) {
+            const size_t lead = block + size_t(std::countr_zero(doubtful));
+            const size_t next =
+                lead +
+                (isPlainThreeBytes(bytes, size, lead) ? 3 : checkedSequence(bytes, size, lead));
+            if (next >= block + 16) {
+                at = next;
+                break;
+            }
+            doubtful &= ~0u << (next - block);
+        }
     }
+    while (at < end)
+        at += checkedSequence(bytes, size, at);
 }
 
 // Where the ranges of the bytes begin, and their size at the end. A range begins at a byte

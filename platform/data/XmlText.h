@@ -20,8 +20,8 @@ QByteArray checkedUtf8(const QString& xml);
 
 /// Throws Error for the first byte (in text order) that does not begin well-formed UTF-8 (an
 /// overlong form, a surrogate, a value past U+10FFFF, a sequence cut short), and for the first
-/// character, or character reference, that checkedUtf8 refuses: bytes that a text would refuse
-/// are refused too.
+/// character XML does not allow, U+FFFD or a character reference checkedUtf8 refuses: bytes
+/// that a text would refuse are refused too.
 void checkUtf8(std::string_view utf8);
 
 } // namespace ado::detail

@@ -192,6 +192,13 @@ bool TColumnEh::Checked() const {
     }
 }
 
+void TColumnEh::GetColCellParams(bool editMode, TColCellParamsEh& params) {
+    params.Text = m_checkboxes ? QString() : DisplayText();
+    params.Alignment = Alignment();
+    params.Checked = m_checkboxes && Checked();
+    OnGetCellParams(this, editMode, params);
+}
+
 void TColumnEh::layoutChanged() {
     emit m_collection.layoutChanged();
 }

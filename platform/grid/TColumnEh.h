@@ -12,6 +12,9 @@
 // its collection once, which tells the grid whether the layout (which columns, where, how
 // wide) or only the drawing changed.
 
+#include "TColCellParamsEh.h"
+#include "ui/TCanvas.h" // TAlignment
+#include "ui/TEvent.h"
 #include "ui/TStrings.h"
 
 #include <QString>
@@ -22,13 +25,16 @@ namespace vcl {
 class TDBGridColumnsEh;
 class TField;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
 
 /// The Qt alignment that draws `alignment`, vertically centred.
 Qt::Alignment ToQtAlignment(TAlignment alignment);
 
 class TColumnEh;
+
+/// A column's own cell-parameter step: OnGetCellParams(Sender, EditMode, Params) may change
+/// what the cell of the active row is drawn with.
+using TGetColCellParamsEventEh = TEvent<void(TColumnEh*, bool, TColCellParamsEh&)>;
 
 /// The title of a column: caption, its alignment and the sort marker drawn beside it.
 class TColumnTitleEh {
@@ -118,6 +124,12 @@ public:
     QString NameOfCode(const QString& code) const;
     /// Whether the active row's value is a checked value for a check-box column.
     bool Checked() const;
+    /// Fills the text, alignment and check state of `params` for the active row, then runs
+    /// OnGetCellParams, which may change any of them (and the background and font the caller
+    /// put there).
+    void GetColCellParams(bool editMode, TColCellParamsEh& params);
+
+    TGetColCellParamsEventEh OnGetCellParams;
 
 private:
     friend class TDBGridColumnsEh;

@@ -5,6 +5,8 @@
 #include "TActionList.h"
 #include "TComponent.h"
 #include "TForm.h"
+#include "menu/TMenuItem.h"
+#include "menu/TPopupMenu.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -34,34 +36,58 @@ protected:
 private:
     bool shortcutOverride(QObject* watched, QKeyEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !isResolvingWidget(widget) || event->isAccepted())
+        if (!widget || event->isAccepted())
             return false;
         const QKeyCombination key = NormalizedKey(event->keyCombination());
-        TAction* found = FindShortcutAction(widget, key);
-        if (!found)
-            return false;
+        if (const TPopupMenu* menu = PopupMenuOf(widget))
+            if (TMenuItem* item = menu->FindShortcutItem(key))
+                return claim(event, key, item->Action(), item);
+        if (isResolvingWidget(widget))
+            if (TAction* action = FindShortcutAction(widget, key))
+                return claim(event, key, action, nullptr);
+        return false;
+    }
+
+    // The key is the action's or the item's either way: no other list, no Qt shortcut gets it.
+    // It runs when the key press comes if the update (as Execute would run it) enables it.
+    bool claim(QKeyEvent* event, QKeyCombination key, TAction* found, TMenuItem* item) {
         const QPointer<TAction> action(found);
-        Guarded(action, [&action] { action->Update(); });
-        // The key is this action's either way: no other list, no Qt shortcut gets it.
+        if (action)
+            Guarded(action, [&action] { action->Update(); });
         event->accept();
-        m_pending = action && action->Enabled() ? action : nullptr;
+        const bool enabled = item ? item->Enabled() : action && action->Enabled();
+        m_pendingAction = enabled && !item ? action : nullptr;
+        m_pendingItem = enabled ? item : nullptr;
         m_pendingKey = key;
         return true;
     }
 
     bool keyPress(QKeyEvent* event) {
-        if (!m_pending)
+        if (!m_pendingAction && !m_pendingItem)
             return false;
-        const QPointer<TAction> action = m_pending;
-        m_pending = nullptr;
+        const QPointer<TAction> action = m_pendingAction;
+        const QPointer<TMenuItem> item = m_pendingItem;
+        m_pendingAction = nullptr;
+        m_pendingItem = nullptr;
         if (NormalizedKey(event->keyCombination()) != m_pendingKey)
             return false;
         // Updated when the key was claimed; an update between claim and run would be a second.
-        Guarded(action, [&action] { action->ExecuteUpdated(); });
+        if (item)
+            Guarded(item, [&item] { clickUpdated(item); });
+        else if (action)
+            Guarded(action, [&action] { action->ExecuteUpdated(); });
         return true;
     }
 
-    QPointer<TAction> m_pending;
+    static void clickUpdated(TMenuItem* item) {
+        if (item->OnClick || !item->Action())
+            item->Click();
+        else
+            item->Action()->ExecuteUpdated();
+    }
+
+    QPointer<TAction> m_pendingAction;
+    QPointer<TMenuItem> m_pendingItem;
     QKeyCombination m_pendingKey;
 };
 

@@ -8,13 +8,13 @@
 //
 // The resolution follows Qt's key delivery: the focused widget and its parents first get the
 // key's ShortcutOverride; a widget that takes the key itself (a text edit wants Del) keeps it.
-// Otherwise, on the way up, each resolving widget asks its lists: the popup menu of a widget on
-// the way (SetPopupMenu) is asked first, as a control's context-menu keys work while it has the
-// focus. A matching action that is enabled after its update claims the key and runs, under the
-// exception barrier, when the key press arrives, which no widget then sees; a matching action
-// that stays disabled claims the key and runs nothing, and the key press goes to the focused
-// widget as an ordinary key. Actions that are hidden, and lists whose owner is hidden, do not
-// take part. Backed by an event filter on the application.
+// Otherwise, on the way up, the popup menu of each widget on the way (SetPopupMenu) and each
+// resolving widget's lists are asked, so a control's context-menu keys work while it has the
+// focus and win over the form's lists. A matching action that is enabled after its update claims
+// the key and runs, under the exception barrier, when the key press arrives, which no widget then
+// sees; a matching action that stays disabled claims the key and runs nothing, and the key press
+// goes to the focused widget as an ordinary key. Actions that are hidden, and lists whose owner is
+// hidden, do not take part. Backed by an event filter on the application.
 
 #include <QKeyCombination>
 #include <QKeySequence>

@@ -5,6 +5,7 @@
 #include "TComponent.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -128,8 +129,9 @@ void TApplication::report(QObject* sender, const std::exception& error) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+    // Over the window the user works in, so that it is seen where the failed command was given.
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                    QString::fromUtf8(error.what()), QMessageBox::Ok);
+                    QString::fromUtf8(error.what()), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ExceptionBox"));
     ShowModal(&box);
 }

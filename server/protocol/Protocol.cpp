@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <algorithm>
+#include <cmath>
 
 namespace qzprotocol {
 namespace {
@@ -55,8 +56,11 @@ std::optional<QString> textMember(const QJsonObject& object, const char* key, qs
 
 std::optional<qint64> integerMember(const QJsonObject& object, const char* key, QString* error) {
     const QJsonValue value = object.value(QLatin1String(key));
+    // Whole numbers up to 2^53, which a JSON number holds exactly; anything larger or with a
+    // fraction is no integer of this protocol (and converting it would be undefined).
     const double number = value.toDouble();
-    if (!value.isDouble() || number != double(qint64(number)))
+    if (!value.isDouble() || !(std::fabs(number) <= 9007199254740992.0) ||
+        std::trunc(number) != number)
         return refuse<qint64>(error, QStringLiteral("应答缺少整数字段 \"%1\"").arg(key));
     return qint64(number);
 }

@@ -5,6 +5,8 @@
 #include "AppServer.h"
 #include "Certificate.h"
 #include "ServerSettings.h"
+#include "audit/AuditChain.h"
+#include "backend/Transaction.h"
 #include "qzserver/Database.h"
 #include "qzserver/DemoSeed.h"
 
@@ -24,13 +26,16 @@ QString usage() {
     return QStringLiteral(
         "usage: qzserverd [--config FILE] [--seed-demo]\n"
         "       qzserverd fingerprint [--config FILE]\n"
+        "       qzserverd verify-audit [--config FILE]\n"
         "\n"
         "  --config FILE   the settings file (default: qzserverd.ini beside the program); it\n"
         "                  holds the database's credentials and must be readable by its owner\n"
         "                  only (chmod 600)\n"
         "  --seed-demo     load the public demo operators and records into an empty database\n"
         "  fingerprint     print the SHA-256 fingerprint of the server's certificate, which\n"
-        "                  hosts pin with [Host] ServerFingerprint=\n");
+        "                  hosts pin with [Host] ServerFingerprint=\n"
+        "  verify-audit    check the audit table's hash chain; exit status 0 intact, 1 broken\n"
+        "                  (the first row that does not fit is named)\n");
 }
 
 int refuse(const QString& reason, int status = 1) {
@@ -42,6 +47,7 @@ struct Command {
     QString config;
     bool seedDemo = false;
     bool fingerprint = false;
+    bool verifyAudit = false;
 };
 
 std::optional<Command> parse(const QStringList& arguments, QString* error) {
@@ -56,6 +62,8 @@ std::optional<Command> parse(const QStringList& arguments, QString* error) {
             command.seedDemo = true;
         } else if (argument == QLatin1String("fingerprint") && i == 0) {
             command.fingerprint = true;
+        } else if (argument == QLatin1String("verify-audit") && i == 0) {
+            command.verifyAudit = true;
         } else {
             *error = QStringLiteral("cannot follow %1").arg(argument.left(64));
             return std::nullopt;
@@ -96,6 +104,28 @@ bool seedDemo(const qzserverd::ServerSettings& settings, QString* error) {
     }
     return qzserver::loadSeed(*database, qzserver::demoSeedPath(),
                               qzserver::PasswordCost::Interactive, error);
+}
+
+int verifyAudit(const qzserverd::ServerSettings& settings) {
+    QString error;
+    const auto database = qzserver::Database::open(settings.databaseUrl, &error);
+    if (!database)
+        return refuse(error, 2);
+    qzserver::Connection& connection = database->connection();
+    try {
+        const qzserver::AuditCheck check =
+            qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
+                                    [&] { return qzserver::verifyAudit(connection); });
+        QTextStream out(stdout);
+        if (!check.intact) {
+            out << "audit chain broken at row " << check.brokenRow << ": " << check.reason << '\n';
+            return 1;
+        }
+        out << "audit chain intact: " << check.rows << " rows, head " << check.headHash << '\n';
+        return 0;
+    } catch (const qzserver::DatabaseError& failure) {
+        return refuse(QString::fromUtf8(failure.what()), 2);
+    }
 }
 
 /// Blocks SIGINT and SIGTERM in every thread started after it; a watcher thread takes them
@@ -156,6 +186,8 @@ int main(int argc, char** argv) {
         QTextStream(stdout) << *fingerprint << '\n';
         return 0;
     }
+    if (command->verifyAudit)
+        return verifyAudit(*settings);
     if (!ensureCertificate(*settings, &error))
         return refuse(error);
     if (command->seedDemo && !seedDemo(*settings, &error))

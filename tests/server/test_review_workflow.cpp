@@ -33,7 +33,7 @@ protected:
             return QStringLiteral("refused");
         QStringList parts;
         const ado::RecordsetPtr rows = reply.rows();
-        for (rows->MoveFirst(); !rows->EOF(); rows->MoveNext())
+        for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
             parts.append(rows->Value("l_xgbz").toString() + u'=' +
                          rows->Value("en_dwsqje").toString());
         return parts.join(u' ');

@@ -37,7 +37,7 @@ TEST_F(DemoSeedTest, HoldsRecordsInEveryReviewStateAcrossItsAccountSets) {
         << error.toStdString();
     const Reply reply{0, data, error};
     const ado::RecordsetPtr rows = reply.rows();
-    for (rows->MoveFirst(); !rows->EOF(); rows->MoveNext())
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
         ++states[rows->Value("state").toInt()];
     EXPECT_EQ(states, (std::map<int, int>{{0, 200}, {1, 300}, {2, 200}, {3, 200}, {4, 200}}));
 }

@@ -13,7 +13,7 @@ namespace {
 // A list as one short text: "key:state:maker:reviewer" per row, "-" for Null.
 QString summary(const ado::RecordsetPtr& rows) {
     QStringList parts;
-    for (rows->MoveFirst(); !rows->EOF(); rows->MoveNext()) {
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         const QVariant reviewer = rows->Value(QStringLiteral("VC_FHR"));
         parts.append(QStringLiteral("%1:%2:%3:%4")
                          .arg(rows->Value(QStringLiteral("L_ID")).toString(),

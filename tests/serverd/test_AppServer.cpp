@@ -194,6 +194,7 @@ const CallCase kCalls[] = {
     {"View", "checker", "QZTOVRIN_PLUS_VIEW", viewParams(2, true)},
     {"FundCodes", "maker", "QZTOVRIN_PLUS_GetFundCode", QStringLiteral("<param ztbh=\"1\"/>")},
     {"BookNames", "maker", "GetZTMC_List_Trade", QStringLiteral("<param ZTBH=\"1,2\"/>")},
+    {"UnseenReviewRefused", "checker", "QZTOVRIN_PLUS_VERIFY", reviewParams(2)},
     {"SelfReviewRefused", "maker", "QZTOVRIN_PLUS_VERIFY", reviewParams(3)},
     {"HiddenBookRefused", "maker", "QZTOVRIN_PLUS_LIST", listParams(QStringLiteral("3"), true)},
     {"UnknownServiceRefused", "maker", "QZTOVRIN_PLUS_DROP", reviewParams(1)},
@@ -217,10 +218,8 @@ TEST_P(Requests, AChangeThroughTheServerIsAuditedAsTheOperatorsOwn) {
     QString data;
     QString error;
     const int before = server->store().auditCount();
-    ASSERT_EQ(checker->call("QZTOVRIN_PLUS_VERIFY",
-                            reviewParams(2, server->store().pendingStamp("checker", 2)), data,
-                            error),
-              0)
+    const QString stamp = server->store().pendingStamp(QStringLiteral("checker"), 2);
+    ASSERT_EQ(checker->call("QZTOVRIN_PLUS_VERIFY", reviewParams(2, stamp), data, error), 0)
         << error.toStdString();
     EXPECT_EQ(server->store().auditCount(), before + 1);
     const auto audit = server->store().database().connection().prepare(QStringLiteral(

@@ -178,14 +178,12 @@ TEST_P(HostOverServer, TheLoginDialogSignsInAndTheHostServicesCallTheServer) {
     EXPECT_FALSE(remoteBooks.isEmpty());
 
     QString data;
-    const QString seen = server->store().pendingStamp(QStringLiteral("checker"), 2);
-    EXPECT_EQ(services.businessMethod(QStringLiteral("QZTOVRIN_PLUS_VERIFY"),
-                                      servertest::reviewParams(2, seen), data, error),
+    const QString review = servertest::reviewParams(2, servertest::pendingStamp(local, 2));
+    EXPECT_EQ(services.businessMethod(QStringLiteral("QZTOVRIN_PLUS_VERIFY"), review, data, error),
               0)
         << error.toStdString();
     EXPECT_EQ(server->store()
-                  .call(QStringLiteral("checker"), QStringLiteral("QZTOVRIN_PLUS_VERIFY"),
-                        servertest::reviewParams(2, seen))
+                  .call(QStringLiteral("checker"), QStringLiteral("QZTOVRIN_PLUS_VERIFY"), review)
                   .error,
               QStringLiteral("记录 2 没有等待复核的改动"))
         << "the review went through the server";

@@ -190,7 +190,7 @@ QString FormatTable(ado::Recordset& recordset, const QStringList& fields) {
             QStringLiteral("%1 (%2)").arg(escapedText(info.name), DataTypeName(info.type)));
     }
     lines.push_back(header);
-    for (recordset.MoveFirst(); !recordset.EOF(); recordset.MoveNext()) {
+    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext()) {
         QStringList cells;
         for (int field : columns)
             cells.append(CellText(recordset.Value(field)));

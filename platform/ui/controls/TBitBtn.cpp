@@ -1,5 +1,6 @@
 #include "TBitBtn.h"
 
+#include "ui/ExceptionBarrier.h"
 #include "ui/TForm.h"
 
 #include <QIcon>
@@ -8,7 +9,7 @@
 namespace vcl {
 
 TBitBtn::TBitBtn(QWidget* parent) : TWinControl<QPushButton>(parent) {
-    connect(this, &QPushButton::clicked, this, &TBitBtn::clicked);
+    connect(this, &QPushButton::clicked, this, GuardedSlot(this, [this] { clicked(); }));
 }
 
 void TBitBtn::SetCancel(bool cancel) {

@@ -26,9 +26,7 @@ void TControlFont::SetColor(TColor color) {
 }
 
 int TControlFont::Style() const {
-    const QFont font = control()->font();
-    return (font.bold() ? fsBold : 0) | (font.italic() ? fsItalic : 0) |
-           (font.underline() ? fsUnderline : 0) | (font.strikeOut() ? fsStrikeOut : 0);
+    return static_cast<int>(TFont(control()->font()).Style().toInt());
 }
 
 void TControlFont::SetStyle(int style) {
@@ -82,15 +80,24 @@ void TControlFont::SetHeight(int height) {
     applyFont(font);
 }
 
-void TControlFont::Assign(const TControlFont* other) {
-    if (!other || other == this)
-        return;
+TFont TControlFont::Value() const {
+    TFont value(control()->font());
+    value.SetColor(m_color);
+    return value;
+}
+
+void TControlFont::Assign(const TFont& font) {
     {
         const QSignalBlocker quiet(this);
-        applyFont(other->control()->font());
-        SetColor(other->Color());
+        applyFont(font.ToQFont());
+        SetColor(font.Color());
     }
     emit changed();
+}
+
+void TControlFont::Assign(const TControlFont* other) {
+    if (other && other != this)
+        Assign(other->Value());
 }
 
 void TControlFont::applyFont(const QFont& font) {

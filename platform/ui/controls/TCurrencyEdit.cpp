@@ -1,6 +1,7 @@
 #include "TCurrencyEdit.h"
 
 #include "sys/FormatFloat.h"
+#include "ui/ExceptionBarrier.h"
 
 #include <QFocusEvent>
 #include <QValidator>
@@ -71,7 +72,8 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : TWinControl<QLineEdit>(parent) {
     InitColor(clWindow, QPalette::Base);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValidator(new NumberValidator(this));
-    connect(this, &QLineEdit::textEdited, this, &TCurrencyEdit::textTyped);
+    connect(this, &QLineEdit::textEdited, this,
+            GuardedSlot(this, [this](const QString& text) { textTyped(text); }));
     refreshText();
 }
 

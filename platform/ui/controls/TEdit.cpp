@@ -1,10 +1,12 @@
 #include "TEdit.h"
 
+#include "ui/ExceptionBarrier.h"
+
 namespace vcl {
 
 TEdit::TEdit(QWidget* parent) : TWinControl<QLineEdit>(parent) {
     InitColor(clWindow, QPalette::Base);
-    connect(this, &QLineEdit::textChanged, this, [this] { OnChange(this); });
+    connect(this, &QLineEdit::textChanged, this, GuardedSlot(this, [this] { OnChange(this); }));
 }
 
 void TEdit::SetMaxLength(int length) {

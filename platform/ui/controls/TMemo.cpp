@@ -1,12 +1,15 @@
 #include "TMemo.h"
 
+#include "ui/ExceptionBarrier.h"
+
 #include <QKeyEvent>
 
 namespace vcl {
 
 TMemo::TMemo(QWidget* parent) : TWinControl<QPlainTextEdit>(parent) {
     InitColor(clWindow, QPalette::Base);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] { OnChange(this); });
+    connect(this, &QPlainTextEdit::textChanged, this,
+            GuardedSlot(this, [this] { OnChange(this); }));
 }
 
 void TMemo::SetText(const QString& text) {

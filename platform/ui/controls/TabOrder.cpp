@@ -106,11 +106,25 @@ Qt::FocusPolicy withTabStop(Qt::FocusPolicy policy, bool tabStop) {
 }
 
 /// The inner widget that takes the focus for `control`, or `control` itself.
-QWidget* focusTaker(QWidget* control) {
-    QWidget* taker = control;
+const QWidget* focusTaker(const QWidget* control) {
+    const QWidget* taker = control;
     while (taker->focusProxy() && control->isAncestorOf(taker->focusProxy()))
         taker = taker->focusProxy();
     return taker;
+}
+
+/// The inner widgets of a control that hands its focus to one of them: those that take focus
+/// and are no controls with a TabStop of their own.
+QList<QWidget*> innerFocusWidgets(QWidget* control) {
+    QList<QWidget*> inner;
+    if (focusTaker(control) == control)
+        return inner;
+    for (QWidget* child : control->findChildren<QWidget*>()) {
+        if (!child->isWindow() && child->focusPolicy() != Qt::NoFocus &&
+            child->metaObject()->indexOfProperty("TabStop") < 0)
+            inner.append(child);
+    }
+    return inner;
 }
 
 } // namespace
@@ -147,15 +161,17 @@ void SetControlTabOrder(QWidget* control, int order) {
 }
 
 bool ControlTabStop(const QWidget* control) {
-    return control && (control->focusPolicy() & Qt::TabFocus);
+    return control && (focusTaker(control)->focusPolicy() & Qt::TabFocus);
 }
 
 void SetControlTabStop(QWidget* control, bool tabStop) {
     if (!control || ControlTabStop(control) == tabStop)
         return;
-    control->setFocusPolicy(withTabStop(control->focusPolicy(), tabStop));
-    if (QWidget* taker = focusTaker(control); taker != control)
-        taker->setFocusPolicy(withTabStop(taker->focusPolicy(), tabStop));
+    const QList<QWidget*> inner = innerFocusWidgets(control);
+    if (inner.isEmpty())
+        control->setFocusPolicy(withTabStop(control->focusPolicy(), tabStop));
+    for (QWidget* widget : inner)
+        widget->setFocusPolicy(withTabStop(widget->focusPolicy(), tabStop));
 }
 
 void UpdateTabOrder(QWidget* widget) {

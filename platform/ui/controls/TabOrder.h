@@ -13,8 +13,9 @@
 //
 // TabStop is the Tab bit of the focus policy: a control without it is skipped by Tab but can
 // still be clicked into; one that takes no focus at all (a panel) gains Tab and click focus
-// with it. A control whose focus goes to an inner widget (a spin box's edit) passes the
-// setting on to that widget.
+// with it. A control that hands its focus to an inner widget (a focus proxy: a spin box's
+// edit, a date picker's field and check box) reads the setting from that widget and writes
+// it to all its inner widgets that take focus, leaving controls with a TabStop of their own.
 
 class QObject;
 class QWidget;

@@ -1,6 +1,6 @@
-#include "controls/TqzfDateTimePicker.h"
-
 #include "ControlTestSupport.h"
+#include "LocalTimeZone.h"
+#include "controls/TqzfDateTimePicker.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -133,6 +133,17 @@ TEST(TqzfDateTimePicker, TimeKindAnswersTheTimeOfDay) {
 
     EXPECT_EQ(picker.GetDateValue(), QVariant(45382.75));
     EXPECT_EQ(editorOf(picker)->displayFormat(), QStringLiteral("HH:mm:ss"));
+}
+
+// A date and time that the local clock skips (a daylight-saving gap) shows as held.
+TEST(TqzfDateTimePicker, ShowsATimeInADaylightSavingGapAsHeld) {
+    const qztest::LocalTimeZone zone("Africa/Cairo");
+    TqzfDateTimePicker picker;
+    picker.SetDateValue(QDateTime(QDate(2024, 4, 26), QTime(0, 0)));
+    EXPECT_EQ(editorOf(picker)->text(), QStringLiteral("2024-04-26"));
+    picker.SetKind(TqzfDateTimePicker::TDateTimeKind::dtkTime);
+    EXPECT_EQ(editorOf(picker)->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(picker.DateTime(), toDateTime(QDate(2024, 4, 26)));
 }
 
 TEST(TqzfDateTimePicker, TypingInTheDateKeepsTheTimeOfDay) {

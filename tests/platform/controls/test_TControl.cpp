@@ -7,12 +7,15 @@
 #include "ui/controls/TBitBtn.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCurrencyEdit.h"
+#include "ui/controls/TDateTimePicker.h"
 #include "ui/controls/TEdit.h"
 #include "ui/controls/TGroupBox.h"
 #include "ui/controls/TImage.h"
 #include "ui/controls/TLabel.h"
 #include "ui/controls/TMemo.h"
 #include "ui/controls/TRadioButton.h"
+#include "ui/controls/TToolBar.h"
+#include "ui/controls/TToolButton.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -51,6 +54,9 @@ const ControlClass kControls[] = {
     {"TCheckBox",     make<vcl::TCheckBox>,     false, true,  true,  QPalette::Window},
     {"TRadioButton",  make<vcl::TRadioButton>,  false, true,  true,  QPalette::Window},
     {"TCurrencyEdit", make<vcl::TCurrencyEdit>, true,  true,  true,  QPalette::Base},
+    {"TDateTimePicker", make<vcl::TDateTimePicker>, true, true, true, QPalette::Base},
+    {"TToolBar",      make<vcl::TToolBar>,      false, true,  true,  QPalette::Window},
+    {"TToolButton",   make<vcl::TToolButton>,   false, false, false, QPalette::Button},
 };
 // clang-format on
 
@@ -133,12 +139,16 @@ TEST_P(ControlProperties, FontColourAndStyleWrittenThroughTheFontObject) {
     EXPECT_EQ(control->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(control->palette().color(QPalette::Text), QColor(Qt::red));
 
-    ASSERT_TRUE(SetPropValue(font, QStringLiteral("Style"), vcl::TControlFont::fsBold));
+    ASSERT_TRUE(SetPropValue(font, QStringLiteral("Style"), vcl::fsBold));
     EXPECT_TRUE(control->font().bold());
     ASSERT_TRUE(SetPropValue(font, QStringLiteral("Height"), -12));
     EXPECT_EQ(control->font().pixelSize(), 12);
     EXPECT_EQ(GetPropValue(font, QStringLiteral("Height")), QVariant(-12));
     EXPECT_TRUE(control->font().bold()) << "a new height keeps the style";
+
+    const vcl::TFont value = static_cast<vcl::TControlFont*>(font)->Value();
+    EXPECT_EQ(value.Color(), vcl::clRed) << "the canvas font the control would hand on";
+    EXPECT_EQ(value.Style(), vcl::TFontStyles(vcl::fsBold));
 }
 
 TEST_P(WindowedControls, TabStopIsTheTabBitOfTheFocusPolicy) {

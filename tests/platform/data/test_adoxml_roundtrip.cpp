@@ -120,7 +120,7 @@ void expectSameRecords(Recordset& written, Recordset& read) {
             << "field " << i << " " << written.Field(i).name.toStdString();
     ASSERT_EQ(read.RecordCount(), written.RecordCount());
     written.MoveFirst();
-    for (read.MoveFirst(); !read.EOF(); read.MoveNext(), written.MoveNext()) {
+    for (read.MoveFirst(); !read.Eof(); read.MoveNext(), written.MoveNext()) {
         for (int i = 0; i < written.FieldCount(); ++i) {
             EXPECT_EQ(read.Value(i).metaType(), written.Value(i).metaType()) << "field " << i;
             EXPECT_EQ(read.Value(i), written.Value(i))
@@ -180,7 +180,7 @@ TEST(AdoXmlRoundTripTest, WritesTheRowsTheRecordSetSeesInItsOrder) {
     RecordsetPtr back = XmlToRecordset(RecordsetToXml(*view));
     ASSERT_TRUE(back);
     std::vector<qlonglong> ids;
-    for (back->MoveFirst(); !back->EOF(); back->MoveNext())
+    for (back->MoveFirst(); !back->Eof(); back->MoveNext())
         ids.push_back(back->Value(0).toLongLong());
     EXPECT_EQ(ids, (std::vector<qlonglong>{6, 4, 2, 1}));
     EXPECT_EQ(back->Filter(), QString()) << "the copy is a plain record set";

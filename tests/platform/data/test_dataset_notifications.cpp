@@ -357,6 +357,31 @@ TEST(DataSourceLink, StateFollowsTheLinkEnabledAndTheDataSetsLife) {
     EXPECT_EQ(listener.take(), "active");
 }
 
+// A view that pauses between controlsDisabled and controlsEnabled is never left paused, however
+// the link changes in between.
+TEST(DataSourceLink, ControlsDisabledAndEnabledComeInPairsAcrossLinkChanges) {
+    auto busy = std::make_unique<TADODataSet>();
+    busy->SetRecordset(fundRows());
+    TADODataSet other;
+    other.SetRecordset(numberedRows(2));
+    TDataSource source;
+    source.SetDataSet(&other);
+    Listener listener(source);
+
+    busy->DisableControls();
+    source.SetDataSet(busy.get());
+    EXPECT_EQ(listener.take(), "data disabled") << "linked in the middle of a batch";
+    source.SetDataSet(&other);
+    EXPECT_EQ(listener.take(), "data enabled");
+    source.SetDataSet(busy.get());
+    source.SetEnabled(false);
+    EXPECT_EQ(listener.take(), "data disabled active enabled");
+    source.SetEnabled(true);
+    EXPECT_EQ(listener.take(), "active disabled");
+    busy.reset();
+    EXPECT_EQ(listener.take(), "active enabled") << "destroyed in the middle of a batch";
+}
+
 // --- the scoped active row ---
 
 TEST(ActiveRowScope, FieldsReadTheScopedRowWithoutMovingTheCursor) {

@@ -126,8 +126,8 @@ TEST(CloneTest, ACursorOnARowDeletedElsewhereMovesToTheRowThatTookItsPlace) {
     clone->MoveLast();
     records->MoveLast();
     clone->Delete();
-    EXPECT_TRUE(clone->EOF());
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(clone->Eof());
+    EXPECT_TRUE(records->Eof());
 }
 
 TEST(CloneTest, LockTypes) {
@@ -160,14 +160,14 @@ TEST(CloneTest, AppendedRowsKeepACursorAtTheEndAndStartAnEmptyOneAtTheFirstRow) 
     id.name = QStringLiteral("id");
     id.type = ado::adInteger;
     ado::RecordsetPtr records = ado::Recordset::Create({id});
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
     records->AppendRow({1});
     records->AppendRow({2});
     EXPECT_EQ(records->Value(0), QVariant(1LL)) << "there were no rows: first row";
     records->MoveLast();
     records->MoveNext();
     records->AppendRow({3});
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
     records->MovePrevious();
     EXPECT_EQ(records->Value(0), QVariant(3LL));
 }
@@ -190,12 +190,12 @@ TEST(CloneTest, DeletingFromTheLastToTheFirstLeavesExactlyTheRowsThatPass) {
         return value % 7 == 0 || value % 11 == 0;
     };
     records->MoveLast();
-    while (!records->BOF()) {
+    while (!records->Bof()) {
         if (passes(records->Value(0).toInt())) {
             records->MovePrevious();
         } else {
             records->Delete();
-            if (records->EOF())
+            if (records->Eof())
                 records->MoveLast();
             else
                 records->MovePrevious();
@@ -208,7 +208,7 @@ TEST(CloneTest, DeletingFromTheLastToTheFirstLeavesExactlyTheRowsThatPass) {
             expected.push_back(i);
     }
     std::vector<qlonglong> seen;
-    for (records->MoveFirst(); !records->EOF(); records->MoveNext())
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext())
         seen.push_back(records->Value(0).toLongLong());
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(records->RecordCount(), int(expected.size()));
@@ -230,6 +230,10 @@ struct RandomCase {
     QString firstFilter, firstSort, secondFilter, secondSort;
     bool cloneSecondFirst = false; // the second is cloned before the first is given its order
 };
+
+void PrintTo(const RandomCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class CloneRandomTest : public testing::TestWithParam<RandomCase> {};
 
@@ -318,9 +322,9 @@ TEST_P(CloneRandomTest, RandomDeletionsAndMovesAgreeWithAModel) {
                 continue;
             const int position = std::clamp(m.position, 0, n + 1);
             if (position == 0) {
-                ASSERT_TRUE(sets[i]->BOF()) << "step " << step;
+                ASSERT_TRUE(sets[i]->Bof()) << "step " << step;
             } else if (position == n + 1) {
-                ASSERT_TRUE(sets[i]->EOF()) << "step " << step;
+                ASSERT_TRUE(sets[i]->Eof()) << "step " << step;
             } else {
                 ASSERT_EQ(sets[i]->AbsolutePosition(), position) << "step " << step;
                 ASSERT_EQ(sets[i]->Value(0).toInt(), m.rows[size_t(position - 1)])

@@ -12,14 +12,14 @@ TEST(CursorTest, AnEmptyRecordSetIsAtBothEnds) {
     field.name = QStringLiteral("x");
     ado::RecordsetPtr records = ado::Recordset::Create({field});
     EXPECT_EQ(records->RecordCount(), 0);
-    EXPECT_TRUE(records->BOF());
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Bof());
+    EXPECT_TRUE(records->Eof());
     EXPECT_EQ(records->AbsolutePosition(), ado::adPosUnknown);
     records->MoveFirst();
     records->MoveLast();
     records->MoveNext();
     records->MovePrevious();
-    EXPECT_TRUE(records->BOF() && records->EOF());
+    EXPECT_TRUE(records->Bof() && records->Eof());
     EXPECT_EQ(records->CurrentBookmark(), -1);
     EXPECT_THROW(records->Delete(), ado::Error);
 }
@@ -28,8 +28,8 @@ TEST(CursorTest, MovesStopAtTheEnds) {
     ado::RecordsetPtr records = makeFundRecords();
     EXPECT_EQ(records->AbsolutePosition(), 1) << "a new record set starts on its first row";
     records->MovePrevious();
-    EXPECT_TRUE(records->BOF());
-    EXPECT_FALSE(records->EOF());
+    EXPECT_TRUE(records->Bof());
+    EXPECT_FALSE(records->Eof());
     EXPECT_EQ(records->AbsolutePosition(), ado::adPosBOF);
     EXPECT_FALSE(records->Value(L_ID).isValid());
     records->MovePrevious(); // stays
@@ -39,7 +39,7 @@ TEST(CursorTest, MovesStopAtTheEnds) {
     records->MoveLast();
     EXPECT_EQ(records->AbsolutePosition(), 7);
     records->MoveNext();
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
     EXPECT_EQ(records->AbsolutePosition(), ado::adPosEOF);
     records->MoveNext(); // stays
     records->MovePrevious();
@@ -49,11 +49,11 @@ TEST(CursorTest, MovesStopAtTheEnds) {
 TEST(CursorTest, AbsolutePositionOutsideTheRowsGoesToAnEnd) {
     ado::RecordsetPtr records = makeFundRecords();
     records->SetAbsolutePosition(0);
-    EXPECT_TRUE(records->BOF());
+    EXPECT_TRUE(records->Bof());
     records->SetAbsolutePosition(8);
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
     records->SetAbsolutePosition(-5);
-    EXPECT_TRUE(records->BOF());
+    EXPECT_TRUE(records->Bof());
 }
 
 // Positions and bookmarks agree in every state a list frame produces: filtered, sorted, and
@@ -150,7 +150,7 @@ TEST(CursorTest, PositionalReadsLeaveTheCursorWhereItWas) {
     records->MoveLast();
     records->MoveNext();
     EXPECT_EQ(records->ValueAt(1, L_ID), QVariant(7LL));
-    EXPECT_TRUE(records->EOF()) << "still after the last row";
+    EXPECT_TRUE(records->Eof()) << "still after the last row";
 }
 
 TEST(CursorTest, AValueWrittenIsSeenByEveryRecordSetAndByLookUpsAndFilters) {

@@ -170,8 +170,8 @@ TEST(FilterBehaviour, MatchingNothingLeavesBothEnds) {
     ado::RecordsetPtr records = makeFundRecords();
     records->SetFilter(QStringLiteral("L_ID > 100"));
     EXPECT_EQ(records->RecordCount(), 0);
-    EXPECT_TRUE(records->BOF());
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Bof());
+    EXPECT_TRUE(records->Eof());
     EXPECT_EQ(records->AbsolutePosition(), ado::adPosUnknown);
     EXPECT_FALSE(records->Value(L_ID).isValid());
 }
@@ -219,7 +219,7 @@ TEST(FilterBehaviour, UnderscoreMatchesOnlyItselfInEveryShapeOfPattern) {
     const auto matching = [&](const char* pattern) {
         records->SetFilter(QStringLiteral("t like '%1'").arg(QString::fromUtf8(pattern)));
         QStringList texts;
-        for (records->MoveFirst(); !records->EOF(); records->MoveNext())
+        for (records->MoveFirst(); !records->Eof(); records->MoveNext())
             texts << records->Value(0).toString();
         return texts.join(u' ');
     };

@@ -54,7 +54,7 @@ inline ado::RecordsetPtr makeFundRecords() {
 /// The L_ID of every row from the first to the last; leaves the cursor at EOF.
 inline std::vector<qlonglong> ids(ado::Recordset& records) {
     std::vector<qlonglong> result;
-    for (records.MoveFirst(); !records.EOF(); records.MoveNext())
+    for (records.MoveFirst(); !records.Eof(); records.MoveNext())
         result.push_back(records.Value(L_ID).toLongLong());
     return result;
 }

@@ -84,7 +84,7 @@ TEST(SortBehaviour, TextIgnoresCaseAndKeepsEqualTextsInStorageOrder) {
         records->AppendRow({QString::fromUtf8(text)});
     records->SetSort(QStringLiteral("name"));
     QStringList order;
-    for (records->MoveFirst(); !records->EOF(); records->MoveNext())
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext())
         order << records->Value(0).toString();
     EXPECT_EQ(order, QString::fromUtf8("A a b B É é").split(QLatin1Char(' ')));
 }
@@ -98,7 +98,7 @@ TEST(SortBehaviour, CursorStaysOnItsRow) {
     records->MoveLast();
     records->MoveNext();
     records->SetSort(QStringLiteral("vc_fundname"));
-    EXPECT_TRUE(records->EOF());
+    EXPECT_TRUE(records->Eof());
 }
 
 TEST(SortBehaviour, SortsOnlyTheFilteredRowsAndKeepsTheFilter) {
@@ -141,7 +141,7 @@ TEST(SortBehaviour, MatchesAStableSortOfTheKeys) {
 
     auto order = [&] {
         std::vector<int> result;
-        for (records->MoveFirst(); !records->EOF(); records->MoveNext())
+        for (records->MoveFirst(); !records->Eof(); records->MoveNext())
             result.push_back(records->Value(0).toInt());
         return result;
     };

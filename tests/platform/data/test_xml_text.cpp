@@ -193,32 +193,10 @@ TEST(CheckUtf8, PassesEveryTextTheConversionGivesWhereverItsRangesEnd) {
     }
 }
 
-// A document that arrives as bytes is held to the same character references as a text: the
-// same ones pass, the same ones are refused with the same words.
-TEST(CheckUtf8, JudgesCharacterReferencesAsTheTextCheckDoes) {
-    const QString sound =
-        QStringLiteral("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
-                       "<![CDATA[&#xD800;]]>&#65;</a>");
-    EXPECT_EQ(byteRefusal(sound.toUtf8()), QString());
-    const QString refused[] = {
-        QStringLiteral("<a b='&#0;'/>"),
-        QStringLiteral("<a>é成&#x1;</a>"),
-        QStringLiteral("<a b='&#xD800;'/>"),
-        QStringLiteral("<a b='&#x110000;'/>"),
-        QStringLiteral("<a b='&#X41;'/>"),
-        QStringLiteral("<!-- &#0; --><a b='&#xDFFF;'/>"),
-        QString(kByteRange - 2, QLatin1Char('a')) + QStringLiteral("&#0;"),
-    };
-    for (const QString& text : refused) {
-        QString textRefusal;
-        try {
-            checkedUtf8(text);
-        } catch (const ado::Error& refusal) {
-            textRefusal = QString::fromUtf8(refusal.what());
-        }
-        ASSERT_FALSE(textRefusal.isEmpty()) << text.left(40).toStdString();
-        EXPECT_EQ(byteRefusal(text.toUtf8()), textRefusal) << text.left(40).toStdString();
-    }
+TEST(CheckUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
+    EXPECT_EQ(byteRefusal("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
+                          "<![CDATA[&#xD800;]]>&#65;</a>"),
+              QString());
 }
 
 struct MalformedCase {
@@ -281,7 +259,24 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"AStrayByteAfterAWholeSequenceAtARangeEnd",
                       bytesWith("\xF0\x9F\x98\x80\x80", {kByteRange - 1}), notUtf8(kByteRange + 3)},
         MalformedCase{"InTheLastByte", bytesWith("\x01", {3 * kByteRange - 1}),
-                      forbidden("0001", 3 * kByteRange - 1)}),
+                      forbidden("0001", 3 * kByteRange - 1)},
+        MalformedCase{"ReferenceToNulAcrossARangeEnd", bytesWith("&#0;", {kByteRange - 2}),
+                      QStringLiteral("The text holds the character reference '&#0;' at byte %1, "
+                                     "which is not well-formed XML: it names U+0000, which XML "
+                                     "does not allow.")
+                          .arg(kByteRange - 2)},
+        MalformedCase{"ReferenceAfterAClosedComment",
+                      QByteArray("<!-- &#0; --><a b='\xE6\x88\x90&#xDFFF;'/>"),
+                      QStringLiteral("The text holds the character reference '&#xDFFF;' at byte "
+                                     "22, which is not well-formed XML: it names U+DFFF, which "
+                                     "XML does not allow.")},
+        MalformedCase{"ReferencePastTheLastCharacter", QByteArray("<a>&#x110000;</a>"),
+                      QStringLiteral("The text holds the character reference '&#x110000;' at "
+                                     "byte 3, which is not well-formed XML: it names no Unicode "
+                                     "character, which XML does not allow.")},
+        MalformedCase{"UppercaseHexMarker", QByteArray("<a b='&#X41;'/>"),
+                      QStringLiteral("The text holds '&#X' at byte 6, which is not a well-formed "
+                                     "character reference.")}),
     qztest::ParamName());
 
 } // namespace

@@ -12,6 +12,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -190,6 +194,44 @@ TEST_F(TwoFrames, AFrameMovedToAnotherFormTakesItsKeysAlong) {
 
     form.MoveActionList(0, 5); // out of range: nothing changes
     EXPECT_EQ(form.ActionLists(), QList<vcl::TActionList*>{first->ActionList1});
+}
+
+TEST_F(TwoFrames, AToolButtonShowingTheOtherFramesActionDoesNotTakeItsKey) {
+    // The main window binds its tool bar to one frame's actions; the key stays the form's.
+    auto* btnDel = new QToolButton(&form);
+    btnDel->setDefaultAction(second->acDel);
+    form.layout()->addWidget(btnDel);
+    EXPECT_EQ(press(QKeyCombination(Qt::Key_Delete)), "first.acDel ");
+    log.clear();
+    QTest::mouseClick(btnDel, Qt::LeftButton);
+    EXPECT_EQ(log, "second.acDel ");
+}
+
+TEST(FormShortcuts, EachMdiChildFormAnswersForItsOwnFocus) {
+    // Two module windows open in the host: the same key belongs to the one the user works in.
+    QMainWindow host;
+    auto* area = new QMdiArea;
+    host.setCentralWidget(area);
+    std::string log;
+    const auto child = [&](const QString& name) {
+        auto* form = new vcl::TForm;
+        auto* frame = new ListFrame(form, name, &log);
+        (new QVBoxLayout(form))->addWidget(frame);
+        area->addSubWindow(form)->show();
+        return frame;
+    };
+    ListFrame* one = child(QStringLiteral("one"));
+    ListFrame* two = child(QStringLiteral("two"));
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    for (ListFrame* frame : {one, two, one}) {
+        log.clear();
+        frame->grid->setFocus();
+        QTest::keyClick(frame->grid, Qt::Key_F5);
+        EXPECT_EQ(log, frame->objectName().toStdString() + ".acRefresh ");
+    }
 }
 
 TEST(ShortcutKey, ComparesOneKeyWithKeypadEnterAsEnter) {
