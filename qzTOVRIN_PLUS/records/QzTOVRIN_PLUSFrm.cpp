@@ -209,7 +209,7 @@ void TFrmTOVRIN_PLUS::createBookPanel() {
     lblZTBH = new vcl::TLabel(Panel2);
     lblZTBH->setObjectName(QStringLiteral("lblZTBH"));
     lblZTBH->SetCaption(QStringLiteral("账套"));
-    lblZTBH->move(12, 15);
+    lblZTBH->move(12, 13);
 
     cbztbh = new qz::TqzComboBook(Panel2);
     cbztbh->setObjectName(QStringLiteral("cbztbh"));
