@@ -9,6 +9,7 @@
 #include "data/TCustomADODataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
+#include "resources/ModuleImages.h"
 #include "ui/Messages.h"
 #include "ui/Properties.h"
 #include "ui/TAlign.h"
@@ -149,6 +150,7 @@ void TFrmTOVRIN_PLUS::createComponents() {
     ImageList->setObjectName(QStringLiteral("ImageList"));
     ImageList->SetWidth(kToolImageWidth);
     ImageList->SetHeight(kToolImageHeight);
+    LoadToolImages(*ImageList);
     createToolBar();
     createBookPanel();
     createNavigation();
@@ -240,6 +242,7 @@ void TFrmTOVRIN_PLUS::createNavigation() {
     ilTreeView->setObjectName(QStringLiteral("ilTreeView"));
     ilTreeView->SetWidth(kTreeImageSize);
     ilTreeView->SetHeight(kTreeImageSize);
+    LoadNavigationImages(*ilTreeView);
 
     tvYwlb = new vcl::TTreeView(Panel1);
     tvYwlb->setObjectName(QStringLiteral("tvYwlb"));
