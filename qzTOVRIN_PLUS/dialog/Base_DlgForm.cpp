@@ -1,6 +1,10 @@
 #include "Base_DlgForm.h"
 
+#include "ControlBinding.h"
+#include "Psadodb.h"
 #include "Qzobjutils.h"
+#include "Qzwinutils.h"
+#include "data/Recordset.h"
 #include "host/qzPubUtils.h"
 #include "resources/MapTools.h"
 #include "ui/ExceptionBarrier.h"
@@ -10,6 +14,7 @@
 #include "ui/TPanel.h"
 #include "ui/controls/TBevel.h"
 #include "ui/controls/TBitBtn.h"
+#include "ui/controls/TDateTimePicker.h"
 #include "ui/controls/TEdit.h"
 #include "ui/controls/TImage.h"
 #include "ui/controls/TLabel.h"
@@ -30,6 +35,8 @@ namespace dialog {
 namespace {
 
 constexpr vcl::TColor kReadOnlyColor = 0xF0F0F0;
+/// The full-width asterisk that marks a required field's label.
+const QString kRequiredMark = QStringLiteral("＊");
 
 /// Whether `object` is one of the dialog's controls that take the focus: a windowed control
 /// of the toolkit (it publishes TabStop), not an inner widget of a composite one.
@@ -66,6 +73,41 @@ QWidget* focusedControl(QWidget* focus) {
         if (isWindowedControl(widget))
             return widget;
     return focus;
+}
+
+/// Whether the control and every container up to its window are shown and enabled, so that
+/// it can take the focus.
+bool canFocus(const QWidget* control) {
+    for (const QWidget* widget = control; widget; widget = widget->parentWidget()) {
+        if (widget->isHidden() || !widget->isEnabled())
+            return false;
+        if (widget->isWindow())
+            break;
+    }
+    return true;
+}
+
+/// Whether the user can change the control: by its "ReadOnly", else its "Enabled", else
+/// whether it can take the focus.
+bool isOpenToInput(const QWidget* control) {
+    if (vcl::IsPublishedProp(control, QStringLiteral("ReadOnly")))
+        return !vcl::GetPropValue(control, QStringLiteral("ReadOnly")).toBool();
+    if (vcl::IsPublishedProp(control, QStringLiteral("Enabled")))
+        return vcl::GetPropValue(control, QStringLiteral("Enabled")).toBool();
+    return canFocus(control);
+}
+
+/// The name of a required control in its prompt.
+QString promptCaption(const QWidget* control) {
+    QString caption = vcl::GetPropValue(control, QStringLiteral("Hint")).toString();
+    if (const vcl::TLabel* label = FindCaptionLabel(control))
+        caption = label->Caption();
+    return caption.trimmed().remove(kRequiredMark);
+}
+
+void paintRed(QObject* control) {
+    if (QObject* font = vcl::GetObjectProp(control, QStringLiteral("Font")))
+        vcl::SetPropValue(font, QStringLiteral("Color"), vcl::clRed);
 }
 
 bool isMarkupCharacter(QChar key) {
@@ -272,6 +314,68 @@ void TBaseDialogForm::setFormReadOnly(QWidget* container) {
     }
 }
 
+bool TBaseDialogForm::CheckRequired(const QList<QObject*>& Controls) {
+    for (QObject* entry : Controls) {
+        if (!isWindowedControl(entry))
+            continue;
+        auto* control = static_cast<QWidget*>(entry);
+        if (!isOpenToInput(control) || !IsControlEmpty(control) || !canFocus(control))
+            continue;
+        control->setFocus();
+        qz::qzMsgBox(QStringLiteral("请输入『") + promptCaption(control) + QStringLiteral("』"),
+                     QStringLiteral("提示"), qz::MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+int TBaseDialogForm::boundField(const ado::Recordset& recordset, const QString& name) const {
+    const int field = recordset.FieldIndex(name);
+    if (field < 0)
+        qz::qzMsgBox(QStringLiteral("未找到字段『") + name + QStringLiteral("』"),
+                     QStringLiteral("错误"), qz::MB_ICONHAND);
+    return field;
+}
+
+void TBaseDialogForm::LoadControls(const ado::Recordset& Recordset, const QList<QObject*>& Controls,
+                                   const QStringList& FieldNames) {
+    const qsizetype pairs = std::min(Controls.size(), FieldNames.size());
+    for (qsizetype i = 0; i < pairs; ++i) {
+        if (!isWindowedControl(Controls.at(i)) || boundField(Recordset, FieldNames.at(i)) < 0)
+            continue;
+        loadControl(static_cast<QWidget*>(Controls.at(i)),
+                    qz::TpsADOData::GetFieldValue(Recordset, FieldNames.at(i)));
+    }
+}
+
+void TBaseDialogForm::loadControl(QWidget* control, const QVariant& value) {
+    WriteControlValue(control, value);
+    // Ticking or clearing the check box later shows the date again or blanks the field.
+    if (auto* picker = qobject_cast<vcl::TDateTimePicker*>(control); picker && !picker->OnChange)
+        picker->OnChange = vcl::TNotifyEvent(this, &TBaseDialogForm::DatePickerFormatChange);
+}
+
+void TBaseDialogForm::MarkChangedControls(const ado::Recordset& Recordset,
+                                          const QList<QObject*>& Controls,
+                                          const QStringList& FieldNames) {
+    const qsizetype pairs = std::min(Controls.size(), FieldNames.size());
+    for (qsizetype i = 0; i < pairs; ++i) {
+        if (!isWindowedControl(Controls.at(i)) || boundField(Recordset, FieldNames.at(i)) < 0)
+            continue;
+        auto* control = static_cast<QWidget*>(Controls.at(i));
+        if (ControlShowsValue(control, qz::TpsADOData::GetFieldValue(Recordset, FieldNames.at(i))))
+            continue;
+        paintRed(control);
+        if (vcl::TLabel* label = FindCaptionLabel(control))
+            label->Font()->SetColor(vcl::clRed);
+    }
+}
+
+void TBaseDialogForm::DatePickerFormatChange(QObject* Sender) {
+    if (auto* picker = qobject_cast<vcl::TDateTimePicker*>(Sender))
+        picker->SetFormat(picker->Checked() ? QString() : QStringLiteral("'"));
+}
+
 void TBaseDialogForm::showEvent(QShowEvent* event) {
     if (!event->spontaneous())
         centreOnMainForm();
@@ -315,6 +419,45 @@ bool TBaseDialogForm::previewKey(QWidget* receiver, QKeyEvent* event) {
         QApplication::sendEvent(receiver, &replaced);
     }
     return true;
+}
+
+vcl::TLabel* FindCaptionLabel(const QWidget* Control) {
+    const QWidget* parent = Control ? Control->parentWidget() : nullptr;
+    if (!parent)
+        return nullptr;
+    const QRect place = Control->geometry();
+    vcl::TLabel* nearest = nullptr;
+    for (QObject* child : parent->children()) {
+        auto* label = qobject_cast<vcl::TLabel*>(child);
+        if (!label || label->Left() >= place.left() ||
+            label->Top() + label->Height() < place.top() ||
+            label->Top() >= place.top() + place.height())
+            continue;
+        if (!nearest || label->Left() > nearest->Left())
+            nearest = label;
+    }
+    return nearest;
+}
+
+double VariantToFloat(const QVariant& Value) {
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return Value.isNull() ? 0 : Value.toDouble();
+    default:
+        return 0;
+    }
 }
 
 } // namespace dialog

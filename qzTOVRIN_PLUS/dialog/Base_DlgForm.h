@@ -114,6 +114,39 @@ public:
     /// (the OK and Cancel buttons) staying usable.
     void SetFormReadOnly();
 
+    // --- binding controls to record fields ---
+    //
+    // The three routines below treat a control by the first of these classes it belongs to:
+    //   TqzComboBoxValue, TqzComboBoxValueEn   its code (GetValue / SetValue)
+    //   TqzCustomComboBox (so also TqzComboBook) ValueText
+    //   TCurrencyEdit                          Value; 0 counts as empty
+    //   other edits (TEdit, TMemo)             Text; a blank is a value
+    //   TDateTimePicker                        DateTime and its check box
+    //   TqzfDateTimePicker, TqzfMonthCalendar  GetDateValue / SetDateValue
+    // Anything else has no value: never empty, never loaded, always equal. Entries of a list
+    // that are no windowed controls are skipped. Control i goes with field name i; of lists of
+    // unequal length only as many pairs as the shorter holds are used.
+
+    /// True when every listed control that is open to input holds a value. Stops at the first
+    /// empty one that can take the focus: focuses it and shows "请输入『caption』" (its caption
+    /// label's, else its hint, trimmed and without "＊") under "提示". Empty controls that are
+    /// read-only, disabled or hidden pass silently.
+    bool CheckRequired(const QList<QObject*>& Controls);
+    /// Fills each listed control from the field of its name in the record set's current row.
+    /// A field the record set lacks shows "未找到字段『name』" under "错误" and leaves its
+    /// control as it was. A TDateTimePicker shows Null as an empty field (and clears its check
+    /// box) and gets DatePickerFormatChange as its change handler unless it has one.
+    void LoadControls(const ado::Recordset& Recordset, const QList<QObject*>& Controls,
+                      const QStringList& FieldNames);
+    /// Paints red each listed control whose value differs from its field in the record set's
+    /// current row, and its caption label. Colours set before are not taken back; a missing
+    /// field is reported as LoadControls does and its control left unmarked.
+    void MarkChangedControls(const ado::Recordset& Recordset, const QList<QObject*>& Controls,
+                             const QStringList& FieldNames);
+    /// A TDateTimePicker's change handler: a ticked check box shows the date, a cleared one an
+    /// empty field.
+    void DatePickerFormatChange(QObject* Sender);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,10 +160,25 @@ private:
     /// replaced, so that the receiver must not see it.
     bool previewKey(QWidget* receiver, QKeyEvent* event);
 
+    /// Looks up `name` in the record set; reports a missing field and answers -1.
+    int boundField(const ado::Recordset& recordset, const QString& name) const;
+    void loadControl(QWidget* control, const QVariant& value);
+
     int m_borderStyle = bsDialog;
     int m_formStyle = fsNormal;
     bool m_keyPreview = false;
     bool m_replacingKey = false;
 };
+
+/// The label that names `Control`: among the labels on the same parent, those that stand to
+/// its left and overlap its height (a label whose bottom touches the control's top counts; one
+/// whose top is at the control's bottom does not), the one nearest to it; the first of equally
+/// near ones. Null when there is none.
+vcl::TLabel* FindCaptionLabel(const QWidget* Control);
+
+/// A field value as a floating-point number: the number itself for integers, floating-point
+/// and currency values, 0 for Null and for everything else (texts such as "12.5" and dates
+/// included).
+double VariantToFloat(const QVariant& Value);
 
 } // namespace dialog
