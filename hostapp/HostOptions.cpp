@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "admin/AdminCommand.h"
+#include "services/SafeText.h"
 #include "sys/TIniFile.h"
 
 #include <QDir>
@@ -57,7 +58,8 @@ QString passwordRefusal() {
 /// secret typed into the wrong option.
 QString shownOption(const QString& argument) {
     const qsizetype equals = argument.indexOf(u'=');
-    return equals < 0 ? argument : argument.left(equals) + QStringLiteral("=…");
+    return qzserver::echoed(equals < 0 ? argument : argument.left(equals)) +
+           (equals < 0 ? QString() : QStringLiteral("=…"));
 }
 
 /// The words after "admin": --db is the host's, everything else goes to the command (which
@@ -117,8 +119,8 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
                 return fail(error, QStringLiteral("--review needs on or off"));
             const auto mode = reviewModeOf(arguments.at(++i));
             if (!mode)
-                return fail(
-                    error, QStringLiteral("--review needs on or off, not %1").arg(arguments.at(i)));
+                return fail(error, QStringLiteral("--review needs on or off, not %1")
+                                       .arg(qzserver::echoed(arguments.at(i))));
             options.reviewMode = *mode;
             continue;
         }

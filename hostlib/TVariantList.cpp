@@ -1,18 +1,45 @@
 #include "TVariantList.h"
 
+#include "data/Decimal.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QVariantList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace qz {
 
 namespace {
 
-QString numberKey(double value) {
-    // -0 and 0 are one value.
-    return QStringLiteral("n") + QString::number(value == 0 ? 0.0 : value, 'g', 17);
+// Numbers share a key when they are the same number: every integer and decimal by its exact
+// value (2^53 + 1 is not 2^53, 1.50 is 1.5), a double by the shortest decimal that reads
+// back as it (0.1 is 0.1), so that 12, 12.0, "12" and a decimal 12.00 are one value.
+QString exactKey(const ado::Decimal& value) {
+    return QStringLiteral("n") + value.trimmed().toString();
+}
+
+QString realKey(double value) {
+    if (const std::optional<ado::Decimal> exact = ado::Decimal::fromDouble(value))
+        return exactKey(*exact);
+    // Beyond what a decimal holds (1e300): the shortest text, which doubles alone reach.
+    char text[32];
+    const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    return QStringLiteral("n") + QString::fromLatin1(text, end - text);
+}
+
+// The key of a text that reads as a number; nothing for any other text.
+std::optional<QString> numberTextKey(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (const std::optional<ado::Decimal> exact = ado::Decimal::fromString(trimmed))
+        return exactKey(*exact);
+    bool isNumber = false;
+    const double number = trimmed.toDouble(&isNumber);
+    if (isNumber && std::isfinite(number))
+        return realKey(number);
+    return std::nullopt;
 }
 
 } // namespace
@@ -31,13 +58,24 @@ QString TVariantList::ComparisonKey(const QVariant& value) {
         return key + u']';
     }
     case QMetaType::Bool:
-        return numberKey(value.toBool() ? 1 : 0);
-    case QMetaType::QString: {
-        bool isNumber = false;
-        const double number = value.toString().trimmed().toDouble(&isNumber);
-        return isNumber && std::isfinite(number) ? numberKey(number)
-                                                 : QStringLiteral("s") + value.toString();
-    }
+        return exactKey(ado::Decimal::fromInteger(value.toBool() ? 1 : 0));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+        return exactKey(ado::Decimal::fromInteger(value.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar:
+        return exactKey(ado::Decimal::fromUnsigned(value.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return realKey(value.toDouble());
+    case QMetaType::QString:
+        return numberTextKey(value.toString()).value_or(QStringLiteral("s") + value.toString());
     case QMetaType::QDate:
         return QStringLiteral("d") + value.toDate().toString(Qt::ISODate);
     case QMetaType::QDateTime:
@@ -45,10 +83,12 @@ QString TVariantList::ComparisonKey(const QVariant& value) {
     default:
         break;
     }
+    if (value.metaType() == QMetaType::fromType<ado::Decimal>())
+        return exactKey(value.value<ado::Decimal>());
     bool isNumber = false;
     const double number = value.toDouble(&isNumber);
     if (isNumber)
-        return numberKey(number);
+        return realKey(number);
     return QStringLiteral("s") + value.toString();
 }
 

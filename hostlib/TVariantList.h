@@ -3,8 +3,10 @@
 // frame (a key value, or a QVariantList for a key of several fields).
 //
 // Values compare as variants: Null equals Null; numbers (and texts that read as numbers, and
-// Booleans as 0/1) compare by value, so 12, 12.0 and "12" are one value; other texts compare
-// exactly; lists compare element by element. A hash index beside the order answers IndexOf
+// Booleans as 0/1) compare by their exact value, so 12, 12.0, "12" and a decimal 12.00 are one
+// value and 2^53 + 1 is not 2^53 (integers and decimals are never read through a double; a
+// double is the shortest decimal that reads back as it); other texts compare exactly; lists
+// compare element by element. A hash index beside the order answers IndexOf
 // without walking the list, and every operation costs O(log n) at most, so that walking a large
 // selection while removing entries stays cheap.
 

@@ -27,7 +27,8 @@
 // A long text is read on the calling thread and idle threads of Qt's global pool, up to eight
 // in all and never more than the process's cores; the environment variable QZ_XML_READ_THREADS
 // sets how many may take part (1: the calling thread alone). The answer is the same whatever
-// the number.
+// the number. After a load of 64 MiB or more the memory it freed is given back to the system
+// (malloc_trim), so that one large list does not leave the process that much larger.
 
 #include "data/Recordset.h"
 

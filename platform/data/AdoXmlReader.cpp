@@ -1,5 +1,7 @@
-// XmlToRecordset: pugixml parses the text in place, then the schema is read into fields and each
-// row's attributes straight into the storage's columns, a long list in several ranges at once.
+// XmlToRecordset and XmlBytesToRecordset: the document's UTF-8 is checked, pugixml parses it in
+// place, then the schema is read into fields and each row's attributes straight into the
+// storage's columns; a long list is read in pieces on several threads (AdoXmlPieces.h), its
+// bytes let go as soon as its rows are read.
 
 #include "data/AdoXml.h"
 #include "data/AdoXmlFormat.h"
@@ -235,8 +237,12 @@ private:
         switch (kind) {
         case ValueKind::Integer:
             return QStringLiteral("a whole number in range");
+        case ValueKind::Unsigned:
+            return QStringLiteral("a whole number from 0 to 18446744073709551615");
         case ValueKind::Real:
             return QStringLiteral("a number");
+        case ValueKind::Decimal:
+            return QStringLiteral("a number of at most %1 digits").arg(Decimal::maxDigits);
         case ValueKind::Boolean:
             return QStringLiteral("true or false");
         case ValueKind::DateTime:
@@ -278,8 +284,17 @@ private:
                 detail::parseInteger(text, integer) && integer >= range.min && integer <= range.max;
             break;
         }
+        case ValueKind::Unsigned: {
+            quint64 value = 0;
+            ok = detail::parseUnsigned(text, value);
+            integer = qint64(value);
+            break;
+        }
         case ValueKind::Real:
             ok = detail::parseReal(text, column.reals[r]);
+            break;
+        case ValueKind::Decimal:
+            ok = detail::parseDecimal(text, column.decimals[r]);
             break;
         case ValueKind::Boolean: {
             bool value = false;
@@ -301,7 +316,7 @@ private:
         }
         if (!ok)
             return detail::isBlank(text); // no number, date or Boolean is blank: the row stays Null
-        if (column.kind != ValueKind::Real)
+        if (detail::isIntegerHeld(column.kind))
             column.integers[r] = integer;
         column.nulls[r] = 0;
         return true;

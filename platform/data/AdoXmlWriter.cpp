@@ -156,6 +156,19 @@ char16_t* writeReal(char16_t* out, double value) {
     return writeAscii(out, text, end);
 }
 
+char16_t* writeUnsigned(char16_t* out, quint64 value) {
+    char text[24];
+    const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    return writeAscii(out, text, end);
+}
+
+// An exact decimal with the digits it holds.
+char16_t* writeExact(char16_t* out, const Decimal& value) {
+    char text[Decimal::maxTextSize];
+    const char* const end = value.toChars(text);
+    return writeAscii(out, text, end);
+}
+
 // "yyyy-MM-dd"; as the record sets hold only years 1 to 9999, always ten characters there.
 char16_t* writeDate(char16_t* out, qint64 julianDay) {
     int year, month, day;
@@ -390,11 +403,14 @@ private:
 qsizetype roomFor(const Column& column, size_t row) {
     switch (column.kind) {
     case ValueKind::Integer:
+    case ValueKind::Unsigned:
         return 20;
     case ValueKind::Boolean:
         return 5;
     case ValueKind::Real:
         return 32;
+    case ValueKind::Decimal:
+        return Decimal::maxTextSize;
     case ValueKind::Date:
         return 35;
     case ValueKind::Time:
@@ -415,8 +431,12 @@ char16_t* writeValue(char16_t* out, const Column& column, size_t row) {
         return writeInteger(out, column.integers[row]);
     case ValueKind::Boolean:
         return writeAscii(out, column.integers[row] ? "true" : "false");
+    case ValueKind::Unsigned:
+        return writeUnsigned(out, quint64(column.integers[row]));
     case ValueKind::Real:
         return writeReal(out, column.reals[row]);
+    case ValueKind::Decimal:
+        return writeExact(out, column.decimals[row]);
     case ValueKind::DateTime:
         return writeDateTime(out, column.integers[row]);
     case ValueKind::Date:

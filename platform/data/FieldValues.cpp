@@ -24,6 +24,7 @@ enum class Source {
     Date,
     Time,
     DateTime,
+    Exact, // an ado::Decimal
     Other
 };
 
@@ -62,7 +63,7 @@ Source sourceOf(const QVariant& value) {
     case QMetaType::QDateTime:
         return Source::DateTime;
     default:
-        return Source::Other;
+        return value.metaType() == QMetaType::fromType<Decimal>() ? Source::Exact : Source::Other;
     }
 }
 
@@ -99,6 +100,80 @@ bool toInteger(const QVariant& value, Source source, qint64& out, QString& why) 
         out = qint64(d);
         return true;
     }
+    case Source::Exact: {
+        const std::optional<qint64> whole = value.value<Decimal>().toInteger();
+        if (!whole) {
+            why = QStringLiteral("not a whole number in range");
+            return false;
+        }
+        out = *whole;
+        return true;
+    }
+    default:
+        why = QStringLiteral("not a number");
+        return false;
+    }
+}
+
+bool toUnsigned(const QVariant& value, Source source, quint64& out, QString& why) {
+    std::optional<quint64> whole;
+    switch (source) {
+    case Source::Signed:
+        if (value.toLongLong() >= 0)
+            whole = quint64(value.toLongLong());
+        break;
+    case Source::Unsigned:
+        whole = value.toULongLong();
+        break;
+    case Source::Bool:
+        whole = value.toBool() ? 1 : 0;
+        break;
+    case Source::Floating: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && d >= 0 && d < 18446744073709551616.0)
+            whole = quint64(d);
+        break;
+    }
+    case Source::Exact:
+        whole = value.value<Decimal>().toUnsigned();
+        break;
+    default:
+        why = QStringLiteral("not a number");
+        return false;
+    }
+    if (!whole) {
+        why = QStringLiteral("not a whole number from 0 to 18446744073709551615");
+        return false;
+    }
+    out = *whole;
+    return true;
+}
+
+bool toDecimal(const QVariant& value, Source source, Decimal& out, QString& why) {
+    switch (source) {
+    case Source::Signed:
+        out = Decimal::fromInteger(value.toLongLong());
+        return true;
+    case Source::Unsigned:
+        out = Decimal::fromUnsigned(value.toULongLong());
+        return true;
+    case Source::Bool:
+        out = Decimal::fromInteger(value.toBool() ? 1 : 0);
+        return true;
+    case Source::Floating: {
+        // The shortest decimal that reads back as the double: 0.1 is 0.1.
+        const std::optional<Decimal> decimal = Decimal::fromDouble(value.toDouble());
+        if (!decimal) {
+            why =
+                QStringLiteral("not a finite number of at most %1 digits").arg(Decimal::maxDigits);
+            return false;
+        }
+        out = *decimal;
+        return true;
+    }
+    case Source::Exact:
+        out = value.value<Decimal>();
+        return true;
     default:
         why = QStringLiteral("not a number");
         return false;
@@ -123,6 +198,9 @@ bool toReal(const QVariant& value, Source source, double& out, QString& why) {
             return false;
         }
         return true;
+    case Source::Exact:
+        out = value.value<Decimal>().toDouble();
+        return true;
     default:
         why = QStringLiteral("not a number");
         return false;
@@ -143,9 +221,20 @@ bool parseByKind(std::string_view text, ValueKind kind, Cell& cell, QString& why
         ok = parseInteger(text, cell.integer);
         why = QStringLiteral("not a whole number");
         break;
+    case ValueKind::Unsigned: {
+        quint64 value = 0;
+        ok = parseUnsigned(text, value);
+        cell.integer = qint64(value);
+        why = QStringLiteral("not a whole number from 0 to 18446744073709551615");
+        break;
+    }
     case ValueKind::Real:
         ok = parseReal(text, cell.real);
         why = QStringLiteral("not a number");
+        break;
+    case ValueKind::Decimal:
+        ok = parseDecimal(text, cell.decimal);
+        why = QStringLiteral("not a number of at most %1 digits").arg(Decimal::maxDigits);
         break;
     case ValueKind::Boolean: {
         bool b = false;
@@ -195,14 +284,16 @@ std::optional<ValueKind> kindOfType(int type) {
     case adUnsignedSmallInt:
     case adUnsignedInt:
     case adBigInt:
-    case adUnsignedBigInt:
         return ValueKind::Integer;
+    case adUnsignedBigInt:
+        return ValueKind::Unsigned;
     case adSingle:
     case adDouble:
+        return ValueKind::Real;
     case adCurrency:
     case adDecimal:
     case adNumeric:
-        return ValueKind::Real;
+        return ValueKind::Decimal;
     case adBoolean:
         return ValueKind::Boolean;
     case adDate:
@@ -243,8 +334,6 @@ IntegerRange integerRange(DataTypeEnum type) {
         return {0, 65535};
     case adUnsignedInt:
         return {0, std::numeric_limits<quint32>::max()};
-    case adUnsignedBigInt:
-        return {0, std::numeric_limits<qint64>::max()};
     default:
         return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
     }
@@ -283,6 +372,9 @@ bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell
             cell.text = formatReal(d);
             break;
         }
+        case Source::Exact:
+            cell.text = value.value<Decimal>().toString();
+            break;
         case Source::Bool:
             cell.text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
             break;
@@ -332,8 +424,19 @@ bool toCell(const QVariant& value, DataTypeEnum type, ValueKind kind, Cell& cell
             !checkRange(type, kind, cell.integer, why))
             return false;
         break;
+    case ValueKind::Unsigned: {
+        quint64 unsignedValue = 0;
+        if (!toUnsigned(value, source, unsignedValue, why))
+            return false;
+        cell.integer = qint64(unsignedValue);
+        break;
+    }
     case ValueKind::Real:
         if (!toReal(value, source, cell.real, why))
+            return false;
+        break;
+    case ValueKind::Decimal:
+        if (!toDecimal(value, source, cell.decimal, why))
             return false;
         break;
     case ValueKind::Boolean: {

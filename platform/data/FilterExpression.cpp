@@ -107,7 +107,31 @@ private:
     qint64 m_scale;
 };
 
-// Numbers compared as doubles: a Real column, or an integer column against a fraction.
+// An adUnsignedBigInt column against a whole number it can hold, compared as unsigned.
+class UnsignedComparison final : public FilterNode {
+public:
+    UnsignedComparison(int field, CompareOp op, quint64 constant)
+        : m_field(field), m_op(op), m_constant(constant) {}
+    void select(const RecordStorage& storage, const std::vector<int>& in,
+                std::vector<int>& out) const override {
+        const Column& column = storage.column(m_field);
+        const qint64* values = column.integers.data();
+        const quint8* nulls = column.nulls.data();
+        const quint64 constant = m_constant;
+        withComparison(m_op, [&](auto compare) {
+            keepRows(in, out, [&](int row) {
+                return !nulls[row] && compare(quint64(values[row]), constant);
+            });
+        });
+    }
+
+private:
+    int m_field;
+    CompareOp m_op;
+    quint64 m_constant;
+};
+
+// A Real column (adSingle, adDouble) against a number, as doubles.
 class RealComparison final : public FilterNode {
 public:
     RealComparison(int field, CompareOp op, double constant)
@@ -116,18 +140,11 @@ public:
                 std::vector<int>& out) const override {
         const Column& column = storage.column(m_field);
         const quint8* nulls = column.nulls.data();
+        const double* values = column.reals.data();
         const double constant = m_constant;
         withComparison(m_op, [&](auto compare) {
-            if (column.kind == ValueKind::Real) {
-                const double* values = column.reals.data();
-                keepRows(in, out,
-                         [&](int row) { return !nulls[row] && compare(values[row], constant); });
-            } else {
-                const qint64* values = column.integers.data();
-                keepRows(in, out, [&](int row) {
-                    return !nulls[row] && compare(double(values[row]), constant);
-                });
-            }
+            keepRows(in, out,
+                     [&](int row) { return !nulls[row] && compare(values[row], constant); });
         });
     }
 
@@ -135,6 +152,41 @@ private:
     int m_field;
     CompareOp m_op;
     double m_constant;
+};
+
+// An exact number column (decimals, and integers against a number they cannot hold: a
+// fraction, or one beyond their range) against an exact number, by value.
+class ExactComparison final : public FilterNode {
+public:
+    ExactComparison(int field, CompareOp op, const Decimal& constant)
+        : m_field(field), m_op(op), m_constant(constant) {}
+    void select(const RecordStorage& storage, const std::vector<int>& in,
+                std::vector<int>& out) const override {
+        const Column& column = storage.column(m_field);
+        const quint8* nulls = column.nulls.data();
+        withComparison(m_op, [&](auto compare) {
+            keepRows(in, out, [&](int row) {
+                return !nulls[row] &&
+                       compare(Decimal::compare(valueOf(column, row), m_constant), 0);
+            });
+        });
+    }
+
+private:
+    static Decimal valueOf(const Column& column, int row) {
+        switch (column.kind) {
+        case ValueKind::Integer:
+            return Decimal::fromInteger(column.integers[size_t(row)]);
+        case ValueKind::Unsigned:
+            return Decimal::fromUnsigned(quint64(column.integers[size_t(row)]));
+        default:
+            return column.decimals[size_t(row)];
+        }
+    }
+
+    int m_field;
+    CompareOp m_op;
+    Decimal m_constant;
 };
 
 class TextComparison final : public FilterNode {
@@ -672,7 +724,9 @@ private:
         const ValueKind kind = m_storage.column(field).kind;
         switch (kind) {
         case ValueKind::Integer:
+        case ValueKind::Unsigned:
         case ValueKind::Real:
+        case ValueKind::Decimal:
             return makeNumber(field, kind, op, value);
         case ValueKind::Boolean:
             return makeBoolean(field, op, value);
@@ -693,6 +747,8 @@ private:
              QStringLiteral("the binary field '%1' cannot be filtered").arg(fieldName(field)));
     }
 
+    // Integers and decimals compare exactly, never through a double: 2^63 is above every
+    // bigint, 0.1 is one tenth.
     NodePtr makeNumber(int field, ValueKind kind, CompareOp op, const Token& value) const {
         const std::string text = value.text.toStdString();
         double real = 0;
@@ -700,10 +756,23 @@ private:
             !parseReal(text, real))
             fail(value.position, QStringLiteral("the field '%1' holds numbers, and %2 is none")
                                      .arg(fieldName(field), describe(value)));
-        qint64 integer = 0;
-        if (kind == ValueKind::Integer && parseInteger(text, integer))
-            return std::make_unique<IntegerComparison>(field, op, integer, 1);
-        return std::make_unique<RealComparison>(field, op, real);
+        if (kind == ValueKind::Real)
+            return std::make_unique<RealComparison>(field, op, real);
+        Decimal exact;
+        if (!parseDecimal(text, exact))
+            fail(value.position,
+                 QStringLiteral("the field '%1' holds numbers of at most %2 digits, and %3 is none")
+                     .arg(fieldName(field))
+                     .arg(Decimal::maxDigits)
+                     .arg(describe(value)));
+        if (kind == ValueKind::Integer) {
+            if (const std::optional<qint64> whole = exact.toInteger())
+                return std::make_unique<IntegerComparison>(field, op, *whole, 1);
+        } else if (kind == ValueKind::Unsigned) {
+            if (const std::optional<quint64> whole = exact.toUnsigned())
+                return std::make_unique<UnsignedComparison>(field, op, *whole);
+        }
+        return std::make_unique<ExactComparison>(field, op, exact);
     }
 
     NodePtr makeBoolean(int field, CompareOp op, const Token& value) const {

@@ -86,6 +86,8 @@ quint64 storedHash(const Column& column, int row, bool caseInsensitive) {
     switch (column.kind) {
     case ValueKind::Real:
         return realHash(column.reals[r]);
+    case ValueKind::Decimal:
+        return column.decimals[r].hash();
     case ValueKind::Text:
         return textHash(column.texts[r], caseInsensitive);
     case ValueKind::Binary:
@@ -101,6 +103,8 @@ quint64 cellHash(ValueKind kind, const Cell& cell, bool caseInsensitive) {
     switch (kind) {
     case ValueKind::Real:
         return realHash(cell.real);
+    case ValueKind::Decimal:
+        return cell.decimal.hash();
     case ValueKind::Text:
         return textHash(cell.text, caseInsensitive);
     case ValueKind::Binary:
@@ -117,6 +121,8 @@ bool storedEqualsCell(const Column& column, int row, const Cell& cell, bool case
     switch (column.kind) {
     case ValueKind::Real:
         return column.reals[r] == cell.real;
+    case ValueKind::Decimal:
+        return column.decimals[r] == cell.decimal;
     case ValueKind::Text:
         return textEqual(column.texts[r], cell.text, caseInsensitive);
     case ValueKind::Binary:
@@ -133,6 +139,8 @@ bool storedEqual(const Column& column, int a, int b, bool caseInsensitive) {
     switch (column.kind) {
     case ValueKind::Real:
         return column.reals[ra] == column.reals[rb];
+    case ValueKind::Decimal:
+        return column.decimals[ra] == column.decimals[rb];
     case ValueKind::Text:
         return textEqual(column.texts[ra], column.texts[rb], caseInsensitive);
     case ValueKind::Binary:
@@ -143,7 +151,7 @@ bool storedEqual(const Column& column, int a, int b, bool caseInsensitive) {
 }
 
 bool holdsSixtyFourBits(ValueKind kind) {
-    return kind != ValueKind::Text && kind != ValueKind::Binary;
+    return kind != ValueKind::Text && kind != ValueKind::Binary && kind != ValueKind::Decimal;
 }
 
 } // namespace

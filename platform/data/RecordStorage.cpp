@@ -46,10 +46,14 @@ QVariant Column::value(int row) const {
     switch (kind) {
     case ValueKind::Integer:
         return QVariant(qlonglong(integers[r]));
+    case ValueKind::Unsigned:
+        return QVariant(qulonglong(integers[r]));
     case ValueKind::Boolean:
         return QVariant(integers[r] != 0);
     case ValueKind::Real:
         return QVariant(reals[r]);
+    case ValueKind::Decimal:
+        return QVariant::fromValue(decimals[r]);
     case ValueKind::Text:
         return QVariant(texts[r]);
     case ValueKind::Binary:
@@ -79,6 +83,9 @@ void Column::moveRowsFrom(Column&& block, size_t at) {
     case ValueKind::Real:
         std::copy(block.reals.begin(), block.reals.end(), to(reals));
         break;
+    case ValueKind::Decimal:
+        std::copy(block.decimals.begin(), block.decimals.end(), to(decimals));
+        break;
     case ValueKind::Text:
         std::move(block.texts.begin(), block.texts.end(), to(texts));
         break;
@@ -96,6 +103,9 @@ void Column::resize(size_t rows) {
     switch (kind) {
     case ValueKind::Real:
         reals.resize(rows);
+        break;
+    case ValueKind::Decimal:
+        decimals.resize(rows);
         break;
     case ValueKind::Text:
         texts.resize(rows);
@@ -117,6 +127,9 @@ void Column::set(int row, Cell&& cell) {
     switch (kind) {
     case ValueKind::Real:
         reals[r] = cell.real;
+        break;
+    case ValueKind::Decimal:
+        decimals[r] = cell.decimal;
         break;
     case ValueKind::Text:
         texts[r] = std::move(cell.text);

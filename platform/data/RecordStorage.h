@@ -26,8 +26,9 @@ class KeyIndex;
 /// The values of one field for every row; only the vector of the column's kind is used.
 struct Column {
     ValueKind kind = ValueKind::Text;
-    std::vector<qint64> integers; // Integer, Boolean, DateTime, Date, Time
+    std::vector<qint64> integers; // Integer, Unsigned, Boolean, DateTime, Date, Time
     std::vector<double> reals;
+    std::vector<Decimal> decimals;
     std::vector<QString> texts;
     std::vector<QByteArray> binaries;
     std::vector<quint8> nulls; // 1 = Null

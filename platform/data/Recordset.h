@@ -14,6 +14,8 @@
 // The ends of the rows are tested with Bof() and Eof(), as the data sets over this engine name
 // them (the C library's EOF macro rules that name out for a member).
 
+#include "data/Decimal.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -123,21 +125,22 @@ public:
     /// cleared otherwise, so that the bits and the type never disagree.
     static RecordsetPtr Create(QList<FieldInfo> fields);
     /// Appends one row: one value per field (missing trailing values and invalid QVariants are
-    /// Null), converted to the field's type: integer types -> qlonglong, adBoolean -> bool,
-    /// adSingle/adDouble/adCurrency/adDecimal/adNumeric -> double, adDate/adDBTimeStamp ->
-    /// QDateTime (local time, to the millisecond), adDBDate -> QDate, adDBTime -> QTime, text and
-    /// GUID types -> QString, binary -> QByteArray.
-    /// Accepted sources: numbers of any C++ type (to an integer type only when whole and in
-    /// range; never infinite or NaN), bool (1/0 as a number, "true"/"false" as text), text
-    /// (numbers with '.', "true"/"false"/"1"/"0" in any case, dates "yyyy-MM-dd", date-times
-    /// "yyyy-MM-ddTHH:mm:ss[.fff]" or with a space for the T, with an optional "Z" or "+hh:mm"
-    /// that is converted to local time, times "HH:mm[:ss[.fff]]"; an empty or blank text is
-    /// Null for every type but text), QDate/QDateTime/QTime, and QByteArray (binary, or UTF-8
-    /// for text). Years run from 1 to 9999. A value that cannot be converted throws Error naming
-    /// field and value; so do more values than fields and a read-only record set. Every record
-    /// set over the storage sees the new row at its next use: it re-applies filter and sort,
-    /// and its cursor stays on its row (or at BOF or EOF; on the first row when there were no
-    /// rows).
+    /// Null), converted to the field's type: integer types -> qlonglong (adUnsignedBigInt ->
+    /// qulonglong), adBoolean -> bool, adSingle/adDouble -> double, adCurrency/adDecimal/
+    /// adNumeric -> ado::Decimal (exact; a double gives the shortest decimal that reads back as
+    /// it), adDate/adDBTimeStamp -> QDateTime (local time, to the millisecond), adDBDate ->
+    /// QDate, adDBTime -> QTime, text and GUID types -> QString, binary -> QByteArray.
+    /// Accepted sources: numbers of any C++ type and ado::Decimal (to an integer type only when
+    /// whole and in range; to a decimal type up to 38 digits; never infinite or NaN), bool (1/0 as
+    /// a number, "true"/"false" as text), text (numbers with '.', "true"/"false"/"1"/"0" in any
+    /// case, dates "yyyy-MM-dd", date-times "yyyy-MM-ddTHH:mm:ss[.fff]" or with a space for the T,
+    /// with an optional "Z" or "+hh:mm" that is converted to local time, times "HH:mm[:ss[.fff]]";
+    /// an empty or blank text is Null for every type but text), QDate/QDateTime/QTime, and
+    /// QByteArray (binary, or UTF-8 for text). Years run from 1 to 9999. A value that cannot be
+    /// converted throws Error naming field and value; so do more values than fields and a read-only
+    /// record set. Every record set over the storage sees the new row at its next use: it
+    /// re-applies filter and sort, and its cursor stays on its row (or at BOF or EOF; on the first
+    /// row when there were no rows).
     void AppendRow(const QVariantList& values);
 
     // --- fields ---

@@ -3,6 +3,7 @@
 #include "data/RecordStorage.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ado::detail {
@@ -108,12 +109,43 @@ void sortByOne(std::vector<int>& rows, const Column& column, bool descending, Ex
         rows.insert(rows.end(), nullRows.begin(), nullRows.end());
 }
 
+// Decimals of the rows as whole numbers of units of one scale, when every one fits in 64 bits
+// that way (amounts usually do): such keys sort as fast as integers. Empty otherwise.
+std::optional<int> commonScale(const Column& column, const std::vector<int>& rows) {
+    int scale = 0;
+    for (const int row : rows) {
+        if (!column.nulls[size_t(row)])
+            scale = std::max(scale, column.decimals[size_t(row)].scale());
+    }
+    for (const int row : rows) {
+        if (!column.nulls[size_t(row)] && !column.decimals[size_t(row)].scaledTo(scale))
+            return std::nullopt;
+    }
+    return scale;
+}
+
+void sortDecimals(const Column& column, bool descending, std::vector<int>& rows) {
+    if (const std::optional<int> scale = commonScale(column, rows)) {
+        sortByOne<qint64>(rows, column, descending,
+                          [&](size_t row) { return *column.decimals[row].scaledTo(*scale); });
+        return;
+    }
+    sortByOne<Decimal>(rows, column, descending, [&](size_t row) { return column.decimals[row]; });
+}
+
 void sortBySingleKey(const SortKey& key, const RecordStorage& storage, std::vector<int>& rows) {
     const Column& column = storage.column(key.field);
     switch (column.kind) {
     case ValueKind::Real:
         sortByOne<double>(rows, column, key.descending,
                           [&](size_t row) { return column.reals[row]; });
+        break;
+    case ValueKind::Decimal:
+        sortDecimals(column, key.descending, rows);
+        break;
+    case ValueKind::Unsigned:
+        sortByOne<quint64>(rows, column, key.descending,
+                           [&](size_t row) { return quint64(column.integers[row]); });
         break;
     case ValueKind::Text:
         sortByOne<QString>(rows, column, key.descending,
@@ -137,6 +169,7 @@ struct KeyColumn {
     std::vector<quint8> nulls;
     std::vector<qint64> integers;
     std::vector<double> reals;
+    std::vector<Decimal> decimals;
     std::vector<QString> texts;
     std::vector<QByteArray> binaries;
 
@@ -151,6 +184,9 @@ struct KeyColumn {
             switch (kind) {
             case ValueKind::Real:
                 reals.push_back(column.reals[r]);
+                break;
+            case ValueKind::Decimal:
+                decimals.push_back(column.decimals[r]);
                 break;
             case ValueKind::Text:
                 texts.push_back(column.texts[r].toCaseFolded());
@@ -174,6 +210,14 @@ struct KeyColumn {
             switch (kind) {
             case ValueKind::Real:
                 result = reals[a] < reals[b] ? -1 : reals[b] < reals[a] ? 1 : 0;
+                break;
+            case ValueKind::Decimal:
+                result = Decimal::compare(decimals[a], decimals[b]);
+                break;
+            case ValueKind::Unsigned:
+                result = quint64(integers[a]) < quint64(integers[b])   ? -1
+                         : quint64(integers[b]) < quint64(integers[a]) ? 1
+                                                                       : 0;
                 break;
             case ValueKind::Text:
                 result = QString::compare(texts[a], texts[b], Qt::CaseSensitive);

@@ -2,6 +2,7 @@
 
 #include "DataErrors.h"
 
+#include <optional>
 #include <utility>
 
 namespace vcl {
@@ -88,11 +89,36 @@ TFieldAttributes attributesOf(const ado::FieldInfo& info) {
     return attributes;
 }
 
+/// `key` as an exact decimal (a number, or a text that reads as one); nothing otherwise.
+std::optional<ado::Decimal> exactKey(const QVariant& key) {
+    switch (key.typeId()) {
+    case QMetaType::QString:
+        return ado::Decimal::fromString(key.toString().trimmed());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ado::Decimal::fromDouble(key.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return ado::Decimal::fromInteger(key.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return ado::Decimal::fromUnsigned(key.toULongLong());
+    default:
+        if (key.metaType() == QMetaType::fromType<ado::Decimal>())
+            return key.value<ado::Decimal>();
+        return std::nullopt;
+    }
+}
+
 /// One key value against one row value, for the partial-key walk: text begins with the key
 /// text; every other value equals the key, a text key read as the value's type.
 bool keyMatches(const QVariant& value, const QVariant& key, TLocateOptions options) {
     if (key.isNull() || value.isNull())
         return key.isNull() && value.isNull();
+    if (value.metaType() == QMetaType::fromType<ado::Decimal>()) {
+        const std::optional<ado::Decimal> wanted = exactKey(key);
+        return wanted && *wanted == value.value<ado::Decimal>();
+    }
     if (value.typeId() == QMetaType::QString) {
         const Qt::CaseSensitivity sensitivity =
             options.testFlag(loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -192,7 +218,11 @@ int TCustomADODataSet::InternalRecordCount() const {
 }
 
 QVariant TCustomADODataSet::InternalValue(int recNo, int column) const {
-    return m_recordset ? m_recordset->ValueAt(recNo, column) : QVariant();
+    QVariant value = m_recordset ? m_recordset->ValueAt(recNo, column) : QVariant();
+    // With BCD off a decimal column is a float field, which reads the nearest double.
+    if (!m_enableBCD && value.metaType() == QMetaType::fromType<ado::Decimal>())
+        return value.value<ado::Decimal>().toDouble();
+    return value;
 }
 
 void TCustomADODataSet::InternalApplyFilter(const QString& text) {
@@ -219,8 +249,12 @@ int TCustomADODataSet::InternalLocate(const QList<int>& columns, std::span<const
                                       TLocateOptions options) {
     if (!m_recordset)
         return 0;
-    if (options.testFlag(loPartialKey))
-        return locateByWalking(columns, key, options);
+    if (options.testFlag(loPartialKey)) {
+        const int found = locateByWalking(columns, key, options);
+        if (found > 0)
+            position(found);
+        return found;
+    }
     try {
         return m_recordset->LocatePosition(columns, key, options.testFlag(loCaseInsensitive));
     } catch (const ado::Error& error) {

@@ -2,6 +2,7 @@
 
 #include "DataErrors.h"
 #include "TDataSet.h"
+#include "data/Decimal.h"
 #include "sys/FormatFloat.h"
 
 #include <QDate>
@@ -259,7 +260,11 @@ TBCDField::TBCDField(TDataSet* dataSet, const TFieldDef& def, int index)
     : TNumericField(dataSet, def, index), m_precision(def.Precision()) {}
 
 QString TBCDField::TextOf(const QVariant& value) const {
-    return plainNumber(value.toDouble());
+    if (value.metaType() != QMetaType::fromType<ado::Decimal>())
+        return plainNumber(value.toDouble());
+    // Every digit, as a double could not carry them, without the fraction's trailing zeros
+    // (as a float's text has none).
+    return value.value<ado::Decimal>().trimmed().toString();
 }
 
 int TBCDField::IntegerOf(const QVariant& value) const {

@@ -226,11 +226,45 @@ bool parseInteger(std::string_view text, qint64& value) {
         value = parsed;
         return true;
     }
-    double d = 0;
-    if (!parseReal(text, d) || d != std::trunc(d) || d < -9223372036854775808.0 ||
-        d >= 9223372036854775808.0)
+    // "12.0", "1e3": whole by their exact value, never through a double.
+    Decimal decimal;
+    if (!parseDecimal(text, decimal))
         return false;
-    value = qint64(d);
+    const std::optional<qint64> whole = decimal.toInteger();
+    if (!whole)
+        return false;
+    value = *whole;
+    return true;
+}
+
+bool parseUnsigned(std::string_view text, quint64& value) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!numberSpan(text, begin, end))
+        return false;
+    quint64 parsed = 0;
+    if (*begin != '-') {
+        const auto [stop, error] = std::from_chars(begin, end, parsed);
+        if (error == std::errc() && stop == end) {
+            value = parsed;
+            return true;
+        }
+    }
+    Decimal decimal;
+    if (!parseDecimal(text, decimal))
+        return false;
+    const std::optional<quint64> whole = decimal.toUnsigned();
+    if (!whole)
+        return false;
+    value = *whole;
+    return true;
+}
+
+bool parseDecimal(std::string_view text, Decimal& value) {
+    const std::optional<Decimal> parsed = Decimal::fromText(trimmed(text));
+    if (!parsed)
+        return false;
+    value = *parsed;
     return true;
 }
 

@@ -3,6 +3,8 @@
 // and the "naive" date-times the engine holds (Julian day * 86 400 000 + milliseconds of the
 // day, the clock time as written, no zone). Private to the engine.
 
+#include "data/Decimal.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -18,6 +20,10 @@ constexpr qint64 msPerDay = 86'400'000;
 
 /// An integer; also a decimal or exponent form that is whole ("12.0", "1e3").
 bool parseInteger(std::string_view text, qint64& value);
+/// A whole number from 0 to 2^64 - 1, in the forms parseInteger reads.
+bool parseUnsigned(std::string_view text, quint64& value);
+/// A decimal number, exact, with the digits as written (Decimal::fromText, trimmed).
+bool parseDecimal(std::string_view text, Decimal& value);
 /// A finite number with '.' as decimal point and an optional exponent.
 bool parseReal(std::string_view text, double& value);
 /// "true", "false", "1", "0", in any case.

@@ -279,10 +279,15 @@ Worker& AppServer::Impl::openedWorker() {
 
 void AppServer::Impl::onWorker(httplib::Response& response,
                                const std::function<void(Worker&)>& work) {
+    // Whatever happens, the worker's session is nobody's once the request is answered.
+    struct LogoutAfterwards {
+        ~LogoutAfterwards() {
+            if (t_worker && t_worker->session)
+                t_worker->session->logout();
+        }
+    } logoutAfterwards;
     try {
-        Worker& worker = openedWorker();
-        work(worker);
-        worker.session->logout();
+        work(openedWorker());
     } catch (const DatabaseError& failure) {
         if (failure.kind() == DatabaseError::Kind::Failure && t_worker) {
             t_worker->session.reset();
@@ -370,7 +375,9 @@ void AppServer::Impl::call(const httplib::Request& request, httplib::Response& r
     const int result = worker.session->businessMethod(asked->service, asked->params, data, error);
     response.status = 200;
     response.set_header(qzprotocol::kResultHeader, std::to_string(result));
-    response.set_content((result < 0 ? error : data).toStdString(), qzprotocol::kTextType);
+    // Moved in rather than copied: a long list is megabytes.
+    response.body = (result < 0 ? error : data).toStdString();
+    response.set_header("Content-Type", qzprotocol::kTextType);
 }
 
 void AppServer::Impl::profile(const httplib::Request& request, httplib::Response& response,

@@ -169,6 +169,12 @@ TEST(HostOptionsPasswords, AreRefusedWithTheSameHintAndNeverEchoed) {
     EXPECT_FALSE(plain.contains(QStringLiteral("hunter2")));
 }
 
+TEST(HostOptionsRefusals, ShowTerminalEscapesOfTheCommandLineEscaped) {
+    QString error;
+    EXPECT_FALSE(qzhost::ParseHostOptions({QStringLiteral("--\x1b[2Jx")}, {}, &error));
+    EXPECT_EQ(error, QStringLiteral("unknown option --\\u001B[2Jx"));
+}
+
 TEST(HostOptionsAdmin, TheCommandKeepsItsOwnWordsAndTheHostTakesTheStore) {
     QString error;
     const auto options = qzhost::ParseHostOptions(

@@ -4,10 +4,12 @@
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "TVariantList.h"
+#include "data/Decimal.h"
 
 #include <QDate>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -47,7 +49,32 @@ INSTANTIATE_TEST_SUITE_P(
         Comparison{"ArrayElementsDoNotRunTogether",
                    QVariantList{QStringLiteral("a,b"), QStringLiteral("c")},
                    QVariantList{QStringLiteral("a"), QStringLiteral("b,c")}, false},
-        Comparison{"Dates", QDate(2024, 2, 29), QDate(2024, 2, 29), true}),
+        Comparison{"Dates", QDate(2024, 2, 29), QDate(2024, 2, 29), true},
+        // 64-bit integers by their exact value, never through a double.
+        Comparison{"TwoPow53PlusOneIsNotTwoPow53", qlonglong(9007199254740993),
+                   qlonglong(9007199254740992), false},
+        Comparison{"TwoPow53PlusOneIsNotTheDoubleTwoPow53", qlonglong(9007199254740993),
+                   9007199254740992.0, false},
+        Comparison{"TwoPow53PlusOneEqualsItsText", qlonglong(9007199254740993),
+                   QStringLiteral("9007199254740993"), true},
+        Comparison{"LargestLongLongIsNotTwoPow63", std::numeric_limits<qlonglong>::max(),
+                   qulonglong(1) << 63, false},
+        Comparison{"UnsignedAboveLongLongEqualsItsText", std::numeric_limits<qulonglong>::max(),
+                   QStringLiteral("18446744073709551615"), true},
+        Comparison{"UnsignedEqualsLongLong", qulonglong(12), qlonglong(12), true},
+        Comparison{"NegativeIsNotItsUnsignedBits", qlonglong(-1),
+                   std::numeric_limits<qulonglong>::max(), false},
+        // Decimals by value: trailing zeros do not count, every digit does.
+        Comparison{"DecimalEqualsShorterDecimal",
+                   QVariant::fromValue(*ado::Decimal::fromText("1.50")),
+                   QVariant::fromValue(*ado::Decimal::fromText("1.5")), true},
+        Comparison{"DecimalEqualsDouble", QVariant::fromValue(*ado::Decimal::fromText("0.10")), 0.1,
+                   true},
+        Comparison{"DecimalEqualsInteger", QVariant::fromValue(*ado::Decimal::fromText("12.000")),
+                   12, true},
+        Comparison{"DecimalOf19DigitsIsExact",
+                   QVariant::fromValue(*ado::Decimal::fromText("1234567890.123456789")),
+                   QVariant::fromValue(*ado::Decimal::fromText("1234567890.123456788")), false}),
     qztest::ParamName());
 
 TEST(VariantList, KeepsInsertionOrderThroughDeletes) {

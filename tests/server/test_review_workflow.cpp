@@ -26,7 +26,8 @@ protected:
                  reviewer.isNull() ? QStringLiteral("-") : reviewer.toString());
     }
 
-    /// The versions the query answers with review on, as their l_xgbz and per-unit amount.
+    /// The versions the query answers with review on, as their l_xgbz and per-unit amount (its
+    /// nine decimals as the server keeps them).
     QString versions(qint64 id) {
         const Reply reply = call("checker", "QZTOVRIN_PLUS_VIEW", viewParams(id, true));
         if (reply.code < 0)
@@ -70,15 +71,15 @@ TEST_P(ReviewWorkflowTest, AdditionBecomesCurrentWhenReviewed) {
 TEST_P(ReviewWorkflowTest, ModificationWaitsBesideTheCurrentVersionAndReplacesItWhenReviewed) {
     expectSuccess(call("maker", "QZTOVRIN_PLUS_EDIT", saveParams({.itemId = 1, .dwsqje = "2.5"})));
     EXPECT_EQ(listed(1), "3:1:-");
-    EXPECT_EQ(versions(1), "1=0.012345678 3=2.5");
+    EXPECT_EQ(versions(1), "1=0.012345678 3=2.500000000");
 
     // The maker may still change their own pending modification; it stays one version.
     expectSuccess(call("maker", "QZTOVRIN_PLUS_EDIT", saveParams({.itemId = 1, .dwsqje = "2.75"})));
-    EXPECT_EQ(versions(1), "1=0.012345678 3=2.75");
+    EXPECT_EQ(versions(1), "1=0.012345678 3=2.750000000");
 
     expectSuccess(store->decide("checker2", "QZTOVRIN_PLUS_VERIFY", 1));
     EXPECT_EQ(listed(1), "1:1:6");
-    EXPECT_EQ(versions(1), "1=2.75");
+    EXPECT_EQ(versions(1), "1=2.750000000");
     EXPECT_EQ(auditedActions(1), QStringList({"edit@1", "edit@1", "verify@6"}));
 }
 
@@ -97,7 +98,7 @@ TEST_P(ReviewWorkflowTest, SeededPendingVersionsAreReviewedLikeNewOnes) {
     expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 2));
     expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 3));
     expectSuccess(store->decide("checker", "QZTOVRIN_PLUS_VERIFY", 4));
-    EXPECT_EQ(versions(2), "1=1.75");
+    EXPECT_EQ(versions(2), "1=1.750000000");
     EXPECT_EQ(listed(3), "1:1:2");
     EXPECT_EQ(listed(4), "absent");
 }

@@ -89,6 +89,14 @@ TEST_F(ComboBoxWindow, ChoosingRunsClickThenChangeAndTypingRunsChange) {
     EXPECT_EQ(seen(), "change");
 }
 
+TEST_F(ComboBoxWindow, ColorPaintsTheFieldInBothStyles) {
+    box->SetStyle(TCustomComboBox::csDropDownList);
+    ASSERT_TRUE(vcl::SetPropValue(box, QStringLiteral("Color"), 0xF0F0F0));
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(240, 240, 240));
+    EXPECT_EQ(box->palette().color(QPalette::Button), QColor(240, 240, 240))
+        << "a list-only box is drawn as a button face";
+}
+
 TEST_F(ComboBoxWindow, DropDownHookMayWidenTheListBeforeItOpens) {
     box->OnDropDown = vcl::TNotifyEvent(nullptr, [this](QObject*) { box->SetDropDownWidth(260); });
     box->showPopup();

@@ -2,6 +2,7 @@
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/AdoXml.h"
+#include "test_recordset_fixture.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -122,8 +123,9 @@ TEST(AdoXmlReadTest, ReadsEveryRowWithTypedValuesAndNulls) {
     EXPECT_EQ(records->Value(1), QVariant(QDateTime(QDate(2024, 3, 1), QTime(0, 0))));
     EXPECT_EQ(records->Value(2), QVariant(QStringLiteral("华夏成长混合")));
     EXPECT_EQ(records->Value(3), QVariant(QStringLiteral("000001")));
-    EXPECT_EQ(records->Value(4), QVariant(0.0123));
-    EXPECT_EQ(records->Value(5), QVariant(1234.5));
+    EXPECT_EQ(records->Value(4), recordset_test::exact("0.0123"));
+    EXPECT_EQ(records->Value(4).toString(), QStringLiteral("0.012300000")) << "digits as read";
+    EXPECT_EQ(records->Value(5), recordset_test::exact("1234.5"));
     EXPECT_EQ(records->Value(6), QVariant(true));
     EXPECT_EQ(records->Value(7),
               QVariant(QStringLiteral("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")));

@@ -1,6 +1,7 @@
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/AdoXml.h"
+#include "test_recordset_fixture.h"
 
 #include <QDateTime>
 #include <bit>
@@ -87,12 +88,12 @@ QVariantList fullRow() {
         255,
         65535,
         qlonglong(std::numeric_limits<quint32>::max()),
-        std::numeric_limits<qlonglong>::max(),
+        std::numeric_limits<qulonglong>::max(),
         0.25,
         0.1,
-        1234.5678,
+        recordset_test::exact("-922337203685477.5808"),
         0.000000123,
-        -1e300,
+        recordset_test::exact("-1234567890.123456789"),
         true,
         QDateTime(QDate(1, 1, 1), QTime(0, 0)),
         QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
@@ -190,6 +191,60 @@ TEST(AdoXmlRoundTripTest, WritesTheRowsTheRecordSetSeesInItsOrder) {
 // the digits of short decimals its own way, so every shape of value must come out as
 // std::to_chars spells it: amounts of every scale, integers with and without trailing zeros,
 // values either side of where exponent notation wins, and arbitrary doubles.
+// A numeric(19,9) amount of 19 digits, currency at both ends of its range and a ui8 above
+// INT64_MAX, read from a document, written and read again: every digit as it stood.
+TEST(AdoXmlRoundTripTest, ExactValuesComeBackDigitForDigit) {
+    const QString document =
+        QStringLiteral(R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'
+	xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'
+	xmlns:rs='urn:schemas-microsoft-com:rowset'
+	xmlns:z='#RowsetSchema'>
+<s:Schema id='RowsetSchema'>
+	<s:ElementType name='row' content='eltOnly'>
+		<s:AttributeType name='EN_DWSQJE' rs:number='1' rs:nullable='true'>
+			<s:datatype dt:type='number' rs:dbtype='numeric' dt:maxLength='19' rs:scale='9' rs:precision='19' rs:fixedlength='true'/>
+		</s:AttributeType>
+		<s:AttributeType name='EN_QYJE' rs:number='2' rs:nullable='true'>
+			<s:datatype dt:type='i8' rs:dbtype='currency' dt:maxLength='8' rs:precision='19' rs:fixedlength='true'/>
+		</s:AttributeType>
+		<s:AttributeType name='L_U8' rs:number='3' rs:nullable='true'>
+			<s:datatype dt:type='ui8' dt:maxLength='8' rs:precision='20' rs:fixedlength='true'/>
+		</s:AttributeType>
+		<s:extends type='rs:rowbase'/>
+	</s:ElementType>
+</s:Schema>
+<rs:data>
+	<z:row EN_DWSQJE='1234567890.123456789' EN_QYJE='922337203685477.5807' L_U8='18446744073709551615'/>
+	<z:row EN_DWSQJE='-9999999999.999999999' EN_QYJE='-922337203685477.5808' L_U8='9223372036854775808'/>
+	<z:row EN_DWSQJE='0.000000001' EN_QYJE='0.0100' L_U8='0'/>
+</rs:data>
+</xml>)");
+    const QStringList values = {QStringLiteral("EN_DWSQJE='1234567890.123456789'"),
+                                QStringLiteral("EN_QYJE='922337203685477.5807'"),
+                                QStringLiteral("L_U8='18446744073709551615'"),
+                                QStringLiteral("EN_DWSQJE='-9999999999.999999999'"),
+                                QStringLiteral("EN_QYJE='-922337203685477.5808'"),
+                                QStringLiteral("L_U8='9223372036854775808'"),
+                                QStringLiteral("EN_DWSQJE='0.000000001'"),
+                                QStringLiteral("EN_QYJE='0.0100'"),
+                                QStringLiteral("L_U8='0'")};
+    QString why;
+    RecordsetPtr read = XmlToRecordset(document, &why);
+    ASSERT_TRUE(read) << why.toStdString();
+    const QString written = RecordsetToXml(*read);
+    for (const QString& value : values)
+        EXPECT_TRUE(written.contains(value))
+            << value.toStdString() << " in " << written.toStdString();
+
+    RecordsetPtr reread = XmlToRecordset(written, &why);
+    ASSERT_TRUE(reread) << why.toStdString();
+    expectSameRecords(*read, *reread);
+    reread->MoveFirst();
+    EXPECT_EQ(reread->Value(0).toString(), QStringLiteral("1234567890.123456789"));
+    EXPECT_EQ(reread->Value(2), QVariant(std::numeric_limits<qulonglong>::max()));
+    EXPECT_EQ(RecordsetToXml(*reread), written) << "a second round changes nothing";
+}
+
 TEST(AdoXmlRoundTripTest, WritesRealsAsTheShortestTextThatReadsBack) {
     std::vector<double> values;
     for (int exponent = -12; exponent <= 17; ++exponent) {
@@ -273,8 +328,19 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenValue{"RealZero", adDouble, 0.0, "0"},
         WrittenValue{"RealNegativeZero", adDouble, -0.0, "-0"},
         WrittenValue{"RealShortestDigits", adDouble, 0.1, "0.1"},
-        WrittenValue{"RealNegativeFraction", adNumeric, -1234.5678, "-1234.5678"},
-        WrittenValue{"RealLargeScale", adNumeric, 0.000000123, "1.23e-07"},
+        WrittenValue{"UnsignedBigIntLargest", adUnsignedBigInt,
+                     std::numeric_limits<qulonglong>::max(), "18446744073709551615"},
+        WrittenValue{"NumericNegativeFraction", adNumeric, -1234.5678, "-1234.5678"},
+        WrittenValue{"NumericSmallFromDouble", adNumeric, 0.000000123, "0.000000123"},
+        WrittenValue{"Numeric19DigitsAsHeld", adNumeric,
+                     recordset_test::exact("1234567890.123456789"), "1234567890.123456789"},
+        WrittenValue{"NumericTrailingZerosKept", adNumeric, recordset_test::exact("19.500000000"),
+                     "19.500000000"},
+        WrittenValue{"CurrencySmallest", adCurrency, recordset_test::exact("-922337203685477.5808"),
+                     "-922337203685477.5808"},
+        WrittenValue{"DecimalOf38Digits", adDecimal,
+                     recordset_test::exact("-0.12345678901234567890123456789012345678"),
+                     "-0.12345678901234567890123456789012345678"},
         WrittenValue{"RealHugeNegative", adDouble, -1e300, "-1e+300"},
         WrittenValue{"RealLargestFinite", adDouble, std::numeric_limits<double>::max(),
                      "1.7976931348623157e+308"},

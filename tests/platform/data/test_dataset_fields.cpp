@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QSignalSpy>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -86,6 +87,46 @@ TEST(FieldKindsSwitch, SwitchingBCDWhileOpenRemakesTheFieldsOnTheSameRow) {
     EXPECT_EQ(dataSet.RecNo(), 2);
     EXPECT_DOUBLE_EQ(dataSet.FieldByName("en_je")->AsFloat(), -1234.123456789);
 }
+
+// A decimal column holds every digit: a BCD field shows them all; a float field (BCD off) sees
+// the nearest double.
+struct ExactCase {
+    std::string name;
+    ado::DataTypeEnum adoType;
+    const char* held;
+    const char* bcdText; // AsString of the BCD field
+};
+
+class ExactDecimalFields : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactDecimalFields, BCDShowsEveryDigitAndAFloatFieldTheNearestDouble) {
+    const ExactCase& row = GetParam();
+    ado::RecordsetPtr records = ado::Recordset::Create({column("en_je", row.adoType)});
+    records->AppendRow({QString::fromLatin1(row.held)});
+    TADODataSet dataSet;
+    dataSet.SetRecordset(records);
+    vcl::TField* bcd = dataSet.FieldByName("en_je");
+    EXPECT_EQ(bcd->AsString(), QString::fromLatin1(row.bcdText));
+    EXPECT_EQ(bcd->Value(), QVariant::fromValue(*ado::Decimal::fromText(row.held)));
+
+    dataSet.SetEnableBCD(false);
+    vcl::TField* real = dataSet.FieldByName("en_je");
+    const double nearest = std::strtod(row.held, nullptr);
+    EXPECT_EQ(real->Value(), QVariant(nearest)) << "a double, not the decimal";
+    EXPECT_EQ(real->AsFloat(), nearest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactDecimalFields,
+                         testing::Values(ExactCase{"Numeric19Digits", ado::adNumeric,
+                                                   "1234567890.123456789", "1234567890.123456789"},
+                                         ExactCase{"NumericTrailingZeros", ado::adNumeric,
+                                                   "-19.500000000", "-19.5"},
+                                         ExactCase{"CurrencyLargest", ado::adCurrency,
+                                                   "922337203685477.5807", "922337203685477.5807"},
+                                         ExactCase{"DecimalOf38Digits", ado::adDecimal,
+                                                   "12345678901234567890.123456789012345678",
+                                                   "12345678901234567890.123456789012345678"}),
+                         qztest::ParamName());
 
 // --- definitions and attributes ---
 

@@ -92,6 +92,10 @@ struct NotifyCase {
     bool startClosed = false;
 };
 
+void PrintTo(const NotifyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DataSourceNotifications : public testing::TestWithParam<NotifyCase> {};
 
 // The vocabulary a view follows: what each operation makes a data source pass on.
@@ -298,7 +302,7 @@ TEST(FieldSetValue, WritesTheCursorsRowForEveryRecordSetOfTheStorage) {
         amount->SetValue("12.5");
     }
     EXPECT_EQ(amount->AsString(), "12.5") << "the cursor's row, not the scoped one";
-    EXPECT_EQ(other->ValueAt(2, 3), QVariant(12.5));
+    EXPECT_EQ(other->ValueAt(2, 3), QVariant::fromValue(*ado::Decimal::fromText("12.5")));
     EXPECT_TRUE(other->ValueAt(4, 3).isNull());
     EXPECT_TRUE(dataSet.Locate("vc_name", "Beta", {})) << "a look-up sees the value written";
     dataSet.FieldByName("vc_name")->SetValue("Omega");

@@ -1,6 +1,7 @@
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/Recordset.h"
+#include "test_recordset_fixture.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace {
+
+using recordset_test::exact;
 
 ado::FieldInfo fieldOf(ado::DataTypeEnum type, const char* name = "f") {
     ado::FieldInfo field;
@@ -52,8 +55,15 @@ INSTANTIATE_TEST_SUITE_P(Values, ConversionTest, ::testing::Values(
     ConversionCase{"BooleanFromText",        ado::adBoolean, QStringLiteral("True"), true},
     ConversionCase{"BooleanFromZeroText",    ado::adBoolean, QStringLiteral("0"), false},
     ConversionCase{"BooleanFromNumber",      ado::adBoolean, -1, true},
-    ConversionCase{"DecimalFromText",        ado::adDecimal, QStringLiteral("-12.345"), -12.345},
-    ConversionCase{"CurrencyFromInteger",    ado::adCurrency, 7, 7.0},
+    ConversionCase{"DecimalFromText",        ado::adDecimal, QStringLiteral("-12.345"), exact("-12.345")},
+    ConversionCase{"CurrencyFromInteger",    ado::adCurrency, 7, exact("7")},
+    ConversionCase{"NumericFromDoubleIsItsShortestText", ado::adNumeric, 0.1, exact("0.1")},
+    ConversionCase{"NumericOf19DigitsExact", ado::adNumeric, QStringLiteral("1234567890.123456789"), exact("1234567890.123456789")},
+    ConversionCase{"CurrencyLargestExact",   ado::adCurrency, QStringLiteral("922337203685477.5807"), exact("922337203685477.5807")},
+    ConversionCase{"BigIntAboveDoublePrecision", ado::adBigInt, QStringLiteral("9007199254740993"), 9007199254740993LL},
+    ConversionCase{"BigIntFromWholeDecimalTextExact", ado::adBigInt, QStringLiteral("9007199254740993.0"), 9007199254740993LL},
+    ConversionCase{"UnsignedBigIntLargest",  ado::adUnsignedBigInt, std::numeric_limits<qulonglong>::max(), std::numeric_limits<qulonglong>::max()},
+    ConversionCase{"UnsignedBigIntFromText", ado::adUnsignedBigInt, QStringLiteral("9223372036854775808"), qulonglong(1) << 63},
     ConversionCase{"DateTimeFromText",       ado::adDBTimeStamp, QStringLiteral("2024-03-01T10:20:30"), march1At1020},
     ConversionCase{"DateTimeWithSpace",      ado::adDate, QStringLiteral("2024-03-01 10:20:30"), march1At1020},
     ConversionCase{"DateTimeFromDateText",   ado::adDBTimeStamp, QStringLiteral("2024-03-01"), QDateTime(QDate(2024, 3, 1), QTime(0, 0))},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -52,7 +53,20 @@ INSTANTIATE_TEST_SUITE_P(Keys, LocateTest, ::testing::Values(
     LocateCase{"NullAmongOtherFields",     {L_ZTBH, D_DJRQ}, {2, QVariant()}, true, 4},
     LocateCase{"DateFromText",             {D_DJRQ}, {QStringLiteral("2024-02-28T10:30:00")}, false, 5},
     LocateCase{"DateFromQDate",            {D_DJRQ, L_ZTBH}, {QDate(2024, 3, 1), 3}, false, 6},
-    LocateCase{"EmptyTextIsNotNull",       {VC_LLR}, {QString()}, false, 6}),
+    LocateCase{"EmptyTextIsNotNull",       {VC_LLR}, {QString()}, false, 6},
+    // 64-bit integers and decimals, exactly.
+    LocateCase{"BigIntTwoPow53PlusOne",    {L_BIG}, {qlonglong(9007199254740993)}, false, 2},
+    LocateCase{"BigIntTwoPow53FromDouble", {L_BIG}, {9007199254740992.0}, false, 1},
+    LocateCase{"BigIntFromItsText",        {L_BIG}, {QStringLiteral("9007199254740993")}, false, 2},
+    LocateCase{"BigIntTwoPow63IsNoValue",  {L_BIG}, {qulonglong(1) << 63}, false, 0},
+    LocateCase{"BigIntLargest",            {L_BIG}, {std::numeric_limits<qlonglong>::max()}, false, 3},
+    LocateCase{"UnsignedLargest",          {L_U8}, {std::numeric_limits<qulonglong>::max()}, false, 2},
+    LocateCase{"UnsignedFromItsText",      {L_U8}, {QStringLiteral("9223372036854775809")}, false, 7},
+    LocateCase{"UnsignedFromLongLong",     {L_U8}, {qlonglong(1)}, false, 5},
+    LocateCase{"UnsignedIsNeverNegative",  {L_U8}, {qlonglong(-1)}, false, 0},
+    LocateCase{"Numeric19Digits",          {EN_EXACT}, {exact("1234567890.123456788")}, false, 2},
+    LocateCase{"NumericEqualWithZeros",    {EN_EXACT}, {QStringLiteral("19.50")}, false, 6},
+    LocateCase{"NumericFromDouble",        {EN_EXACT}, {19.5}, false, 6}),
     qztest::ParamName());
 // clang-format on
 

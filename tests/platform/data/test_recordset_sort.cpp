@@ -39,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(Sorts, SortTest, ::testing::Values(
     SortCase{"TwoKeysMixedDirections",   "L_ZTBH, d_djrq DESC", {2, 1, 7, 3, 4, 6, 5}},
     SortCase{"BracketsAndExplicitAsc",   "[l_xgbz] asc , L_ID desc", {7, 6, 4, 1, 2, 3, 5}},
     SortCase{"DateWithTimeOfDay",        "d_djrq", {4, 5, 1, 6, 7, 2, 3}},
-    SortCase{"EmptyIsStorageOrder",      "", {1, 2, 3, 4, 5, 6, 7}}),
+    SortCase{"EmptyIsStorageOrder",      "", {1, 2, 3, 4, 5, 6, 7}},
+    // 64-bit integers and decimals by their exact values, alone and beside another key.
+    SortCase{"BigIntExact",              "L_BIG", {7, 4, 5, 6, 1, 2, 3}},
+    SortCase{"UnsignedAboveLongLong",    "L_U8", {6, 4, 5, 3, 1, 7, 2}},
+    SortCase{"UnsignedInTwoKeys",        "L_U8 desc, L_ID", {2, 7, 1, 3, 5, 4, 6}},
+    SortCase{"Numeric19DigitsAndZeros",  "EN_EXACT", {4, 5, 3, 6, 7, 2, 1}},
+    SortCase{"NumericInTwoKeys",         "EN_EXACT desc, L_ID", {1, 2, 6, 7, 3, 5, 4}}),
     qztest::ParamName());
 // clang-format on
 

@@ -1,0 +1,289 @@
+#include "data/Decimal.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace ado {
+
+// The coefficient's arithmetic runs in the compiler's 128-bit integers.
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 UInt128;
+
+struct DecimalAccess {
+    static Int128 coefficient(const Decimal& d) {
+        return Int128((UInt128(quint64(d.m_high)) << 64) | d.m_low);
+    }
+    static Decimal make(Int128 coefficient, int scale) {
+        Decimal d;
+        d.m_high = qint64(coefficient >> 64);
+        d.m_low = quint64(UInt128(coefficient));
+        d.m_scale = scale;
+        return d;
+    }
+};
+
+namespace {
+
+constexpr std::array<Int128, Decimal::maxDigits + 1> makePowersOfTen() {
+    std::array<Int128, Decimal::maxDigits + 1> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}
+
+constexpr std::array<Int128, Decimal::maxDigits + 1> powersOfTen = makePowersOfTen();
+constexpr UInt128 largestInt128 = ~UInt128(0) >> 1;
+
+UInt128 magnitude(Int128 value) {
+    return value < 0 ? UInt128(0) - UInt128(value) : UInt128(value);
+}
+
+// The digits of `value`, most significant first, into `out`; answers the end.
+char* writeDigits(char* out, UInt128 value) {
+    char reversed[Decimal::maxDigits + 1];
+    int count = 0;
+    // Nineteen digits at a time in 64 bits: a 128-bit division is a library call.
+    while (value > UInt128(std::numeric_limits<quint64>::max())) {
+        quint64 part = quint64(value % 10'000'000'000'000'000'000ULL);
+        value /= 10'000'000'000'000'000'000ULL;
+        for (int i = 0; i < 19; ++i, part /= 10)
+            reversed[count++] = char('0' + part % 10);
+    }
+    for (quint64 rest = quint64(value); rest != 0 || count == 0; rest /= 10)
+        reversed[count++] = char('0' + rest % 10);
+    while (count > 0)
+        *out++ = reversed[--count];
+    return out;
+}
+
+[[maybe_unused]] const bool registered = [] {
+    QMetaType::registerConverter<Decimal, double>(&Decimal::toDouble);
+    QMetaType::registerConverter<Decimal, QString>(&Decimal::toString);
+    QMetaType::registerConverter<Decimal, qlonglong>(
+        [](const Decimal& d) { return qlonglong(d.toDouble()); });
+    return true;
+}();
+
+} // namespace
+
+Decimal Decimal::fromInteger(qint64 value) {
+    return DecimalAccess::make(value, 0);
+}
+
+Decimal Decimal::fromUnsigned(quint64 value) {
+    return DecimalAccess::make(Int128(value), 0);
+}
+
+std::optional<Decimal> Decimal::fromText(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    Int128 coefficient = 0;
+    int significant = 0; // digits from the first non-zero one on
+    int afterPoint = 0;
+    bool anyDigit = false;
+    const auto takeDigits = [&](bool fraction) {
+        for (; p != end && unsigned(*p) - '0' <= 9; ++p) {
+            anyDigit = true;
+            const int digit = *p - '0';
+            if (significant > 0 || digit != 0)
+                ++significant;
+            if (significant > maxDigits)
+                return false;
+            coefficient = coefficient * 10 + digit;
+            afterPoint += fraction ? 1 : 0;
+        }
+        return true;
+    };
+    if (!takeDigits(false))
+        return std::nullopt;
+    if (p != end && *p == '.') {
+        ++p;
+        if (!takeDigits(true))
+            return std::nullopt;
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    int exponent = 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && *p == '+')
+            ++p;
+        const auto [stop, error] = std::from_chars(p, end, exponent);
+        if (error != std::errc() || stop == p || exponent < -2 * maxDigits ||
+            exponent > 2 * maxDigits)
+            return std::nullopt;
+        p = stop;
+    }
+    if (p != end)
+        return std::nullopt;
+    int scale = afterPoint - exponent;
+    if (scale < 0) {
+        // Whole: the exponent's zeros join the digits.
+        if (coefficient != 0 && significant - scale > maxDigits)
+            return std::nullopt;
+        coefficient *= powersOfTen[size_t(coefficient == 0 ? 0 : -scale)];
+        scale = 0;
+    }
+    if (scale > maxDigits)
+        return std::nullopt;
+    return DecimalAccess::make(negative ? -coefficient : coefficient, scale);
+}
+
+std::optional<Decimal> Decimal::fromString(const QString& text) {
+    return fromText(text.toStdString());
+}
+
+std::optional<Decimal> Decimal::fromDouble(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return fromText(std::string_view(text, size_t(result.ptr - text)));
+}
+
+std::optional<qint64> Decimal::toInteger() const {
+    const Int128 c = DecimalAccess::coefficient(*this);
+    const Int128 unit = powersOfTen[size_t(m_scale)];
+    if (c % unit != 0)
+        return std::nullopt;
+    const Int128 whole = c / unit;
+    if (whole < Int128(std::numeric_limits<qint64>::min()) ||
+        whole > Int128(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return qint64(whole);
+}
+
+std::optional<quint64> Decimal::toUnsigned() const {
+    const Int128 c = DecimalAccess::coefficient(*this);
+    const Int128 unit = powersOfTen[size_t(m_scale)];
+    if (c < 0 || c % unit != 0)
+        return std::nullopt;
+    const Int128 whole = c / unit;
+    if (whole > Int128(std::numeric_limits<quint64>::max()))
+        return std::nullopt;
+    return quint64(whole);
+}
+
+double Decimal::toDouble() const {
+    const Int128 c = DecimalAccess::coefficient(*this);
+    // Both exact as doubles: the one division rounds correctly.
+    if (magnitude(c) <= (UInt128(1) << 53) && m_scale <= 22)
+        return double(c) / double(powersOfTen[size_t(m_scale)]);
+    char text[maxTextSize];
+    const char* const end = toChars(text);
+    double value = 0;
+    std::from_chars(text, end, value);
+    return value;
+}
+
+char* Decimal::toChars(char* out) const {
+    const Int128 c = DecimalAccess::coefficient(*this);
+    if (c < 0)
+        *out++ = '-';
+    char digits[maxDigits + 1];
+    const int count = int(writeDigits(digits, magnitude(c)) - digits);
+    const int whole = count - m_scale;
+    if (whole <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = whole; i < 0; ++i)
+            *out++ = '0';
+        return std::copy(digits, digits + count, out);
+    }
+    out = std::copy(digits, digits + whole, out);
+    if (m_scale > 0) {
+        *out++ = '.';
+        out = std::copy(digits + whole, digits + count, out);
+    }
+    return out;
+}
+
+QString Decimal::toString() const {
+    char text[maxTextSize];
+    const char* const end = toChars(text);
+    return QString::fromLatin1(text, end - text);
+}
+
+std::optional<qint64> Decimal::scaledTo(int scale) const {
+    // In 64-bit arithmetic only: sorts call this for every row.
+    static constexpr qint64 powers[] = {1,
+                                        10,
+                                        100,
+                                        1'000,
+                                        10'000,
+                                        100'000,
+                                        1'000'000,
+                                        10'000'000,
+                                        100'000'000,
+                                        1'000'000'000,
+                                        10'000'000'000,
+                                        100'000'000'000,
+                                        1'000'000'000'000,
+                                        10'000'000'000'000,
+                                        100'000'000'000'000,
+                                        1'000'000'000'000'000,
+                                        10'000'000'000'000'000,
+                                        100'000'000'000'000'000,
+                                        1'000'000'000'000'000'000};
+    const int shift = scale - m_scale;
+    const qint64 low = qint64(m_low);
+    // The coefficient fits in 64 bits when its high half only extends the low half's sign.
+    if (shift < 0 || m_high != (low < 0 ? -1 : 0))
+        return std::nullopt;
+    if (low == 0)
+        return 0;
+    qint64 scaled = 0;
+    if (shift >= int(std::size(powers)) || __builtin_mul_overflow(low, powers[shift], &scaled))
+        return std::nullopt;
+    return scaled;
+}
+
+Decimal Decimal::trimmed() const {
+    Int128 c = DecimalAccess::coefficient(*this);
+    int scale = m_scale;
+    while (scale > 0 && c % 10 == 0) {
+        c /= 10;
+        --scale;
+    }
+    return DecimalAccess::make(c, scale);
+}
+
+size_t Decimal::hash() const {
+    // Equal values hash alike: trailing zeros of the fraction do not count.
+    const Decimal plain = trimmed();
+    const quint64 mixed = plain.m_low ^ (quint64(plain.m_high) * 0x9E3779B97F4A7C15ULL);
+    return std::hash<quint64>()(mixed) ^ size_t(plain.m_scale) * 0xBF58476D1CE4E5B9ULL;
+}
+
+int Decimal::compare(const Decimal& a, const Decimal& b) {
+    const Int128 ca = DecimalAccess::coefficient(a);
+    const Int128 cb = DecimalAccess::coefficient(b);
+    if (a.m_scale == b.m_scale)
+        return ca < cb ? -1 : cb < ca ? 1 : 0;
+    const int signA = ca < 0 ? -1 : ca > 0 ? 1 : 0;
+    const int signB = cb < 0 ? -1 : cb > 0 ? 1 : 0;
+    if (signA != signB || signA == 0)
+        return signA < signB ? -1 : signA > signB ? 1 : 0;
+    // Bring the one with fewer decimals to the other's scale. When that leaves 128 bits, its
+    // magnitude is beyond every coefficient (all are below 10^38), so it is the larger one.
+    const bool raiseA = a.m_scale < b.m_scale;
+    const Int128 raised = raiseA ? ca : cb;
+    const Int128 factor = powersOfTen[size_t(std::abs(a.m_scale - b.m_scale))];
+    if (magnitude(raised) > largestInt128 / UInt128(factor)) {
+        const int larger = raiseA ? 1 : -1; // a's magnitude is the larger one when raised
+        return signA > 0 ? larger : -larger;
+    }
+    const Int128 x = raiseA ? ca * factor : ca;
+    const Int128 y = raiseA ? cb : cb * factor;
+    return x < y ? -1 : y < x ? 1 : 0;
+}
+
+} // namespace ado
