@@ -120,6 +120,7 @@ private:
         auto* edit = new vcl::TCurrencyEdit(this);
         edit->SetDecimalPlaces(decimals);
         edit->SetDisplayFormat(QString::fromLatin1(format));
+        edit->SetFormatOnEditing(true);
         return edit;
     }
 };

@@ -4,6 +4,8 @@
 #include "ui/ExceptionBarrier.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,42 @@ namespace vcl {
 namespace {
 
 constexpr int kMaxDecimalPlaces = 15;
+
+QString withoutCommas(const QString& text) {
+    QString plain = text;
+    plain.remove(u',');
+    return plain;
+}
+
+/// A plain editing text ("-1234.5") with its integer digits grouped by thousands.
+QString grouped(const QString& plain) {
+    const qsizetype sign = plain.startsWith(u'-') ? 1 : 0;
+    qsizetype point = plain.indexOf(u'.');
+    if (point < 0)
+        point = plain.size();
+    QString text = plain.left(sign);
+    const qsizetype digits = point - sign;
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (i > 0 && (digits - i) % 3 == 0)
+            text += u',';
+        text += plain.at(sign + i);
+    }
+    return text + plain.mid(point);
+}
+
+/// The number of characters other than commas before `position` in `text`.
+int significantBefore(const QString& text, int position) {
+    return static_cast<int>(position - text.left(position).count(u','));
+}
+
+/// The position in `text` just after its `count`-th character other than a comma.
+int positionAfterSignificant(const QString& text, int count) {
+    int position = 0;
+    for (int seen = 0; position < text.size() && seen < count; ++position)
+        if (text.at(position) != u',')
+            ++seen;
+    return position;
+}
 
 /// Answers the number a well-formed editing text stands for; "", "-", "." and "-." are 0.
 double numberOfText(const QString& text) {
@@ -28,7 +66,9 @@ class NumberValidator : public QValidator {
 public:
     explicit NumberValidator(TCurrencyEdit* edit) : QValidator(edit), m_edit(edit) {}
 
-    State validate(QString& input, int& /*pos*/) const override {
+    State validate(QString& typed, int& /*pos*/) const override {
+        // A grouped field takes commas anywhere; they are put in their places afterwards.
+        const QString input = m_edit->FormatOnEditing() ? withoutCommas(typed) : typed;
         if (m_edit->MaxLength() > 0 && input.size() > m_edit->MaxLength())
             return Invalid;
 
@@ -98,6 +138,13 @@ void TCurrencyEdit::SetDecimalPlaces(int places) {
     refreshText();
 }
 
+void TCurrencyEdit::SetFormatOnEditing(bool format) {
+    if (m_formatOnEditing == format)
+        return;
+    m_formatOnEditing = format;
+    refreshText();
+}
+
 QString TCurrencyEdit::DisplayText() const {
     QString mask = m_displayFormat;
     if (mask.isEmpty()) {
@@ -143,6 +190,11 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent* event) {
         refreshText();
 }
 
+void TCurrencyEdit::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback<int> pressed(m_pressedKey, event->key());
+    TWinControl<QLineEdit>::keyPressEvent(event);
+}
+
 QString TCurrencyEdit::editText() const {
     // Zero is written without a sign, whatever sign the arithmetic left on it.
     QString text = QString::number(m_value == 0 ? 0.0 : m_value, 'f', m_decimalPlaces);
@@ -158,7 +210,11 @@ QString TCurrencyEdit::editText() const {
 }
 
 void TCurrencyEdit::refreshText() {
-    setText(hasFocus() ? editText() : DisplayText());
+    if (!hasFocus())
+        setText(DisplayText());
+    else
+        setText(m_formatOnEditing ? grouped(editText()) : editText());
+    m_shownText = text();
 }
 
 double TCurrencyEdit::clamped(double value) const {
@@ -169,7 +225,30 @@ double TCurrencyEdit::clamped(double value) const {
 }
 
 void TCurrencyEdit::textTyped(const QString& text) {
-    changeValue(numberOfText(text), false);
+    const QString plain = m_formatOnEditing ? regroupTyped(text) : text;
+    m_shownText = this->text();
+    changeValue(numberOfText(plain), false);
+}
+
+QString TCurrencyEdit::regroupTyped(const QString& text) {
+    QString plain = withoutCommas(text);
+    int caret = significantBefore(text, cursorPosition());
+    // Deleting a comma alone changes nothing once the commas are put back: the key takes the
+    // digit beside the comma instead, in the direction it deletes.
+    const bool commaDeleted =
+        text.size() + 1 == m_shownText.size() && plain == withoutCommas(m_shownText);
+    if (commaDeleted && m_pressedKey == Qt::Key_Backspace && caret > 0) {
+        plain.remove(caret - 1, 1);
+        --caret;
+    } else if (commaDeleted && m_pressedKey == Qt::Key_Delete && caret < plain.size()) {
+        plain.remove(caret, 1);
+    }
+    const QString shown = grouped(plain);
+    if (shown != text) {
+        setText(shown);
+        setCursorPosition(positionAfterSignificant(shown, caret));
+    }
+    return plain;
 }
 
 void TCurrencyEdit::changeValue(double value, bool refresh) {

@@ -6,6 +6,12 @@
 // text and Value stay (grouping commas too: they are the display's, not the editor's). Value
 // follows the text as it is typed. Backed by QLineEdit with a validator, right-aligned.
 //
+// With FormatOnEditing the number keeps its thousands grouping while focused ("1,234.5"): the
+// commas are put back in place after every keystroke, paste or deletion, the caret staying
+// after the same digit, and commas may be typed or pasted ("1,234.5"). Backspace just behind a
+// comma deletes the digit before it, Delete just before one the digit after it. MaxLength
+// counts the number without its commas.
+//
 // Limits: MinValue and MaxValue both 0 mean no limit; otherwise Value stays within them. A
 // keystroke that would take the number beyond a limit away from zero (above a positive
 // MaxValue, below a negative MinValue) is refused, as is a minus sign when MinValue is not
@@ -33,6 +39,7 @@ class TCurrencyEdit : public TWinControl<QLineEdit> {
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(QString DisplayText READ DisplayText)
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(bool FormatOnEditing READ FormatOnEditing WRITE SetFormatOnEditing)
 
 public:
     /// An edit holding 0, two decimal places, no limits, showing "0.00".
@@ -57,6 +64,9 @@ public:
     void SetDecimalPlaces(int places);
     /// Value as the control shows it without the focus, whether it has the focus or not.
     QString DisplayText() const;
+    /// Whether the number keeps its grouping while the user edits it; off by default.
+    bool FormatOnEditing() const { return m_formatOnEditing; }
+    void SetFormatOnEditing(bool format);
 
     // --- Input limits ---
 
@@ -79,6 +89,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     /// The plain number for editing: no grouping, at most DecimalPlaces decimals, trailing
@@ -89,6 +100,9 @@ private:
     double clamped(double value) const;
     /// Takes the number the user typed.
     void textTyped(const QString& text);
+    /// Puts the grouping commas of an edited text back in place, keeping the caret after the
+    /// same digit; answers the text without commas.
+    QString regroupTyped(const QString& text);
     /// Stores a clamped value and notifies; refreshes the text when asked to.
     void changeValue(double value, bool refresh);
 
@@ -98,6 +112,11 @@ private:
     double m_maxValue = 0;
     double m_minValue = 0;
     int m_maxLength = 0;
+    bool m_formatOnEditing = false;
+    /// The text before the user's last edit, to tell a deleted comma from a deleted digit.
+    QString m_shownText;
+    /// The key being pressed while the text changes; 0 for a paste by mouse.
+    int m_pressedKey = 0;
 };
 
 } // namespace vcl
