@@ -4,6 +4,7 @@
 #include "Psadodb.h"
 #include "Qzobjutils.h"
 #include "Qzwinutils.h"
+#include "data/Decimal.h"
 #include "data/Recordset.h"
 #include "host/qzPubUtils.h"
 #include "resources/MapTools.h"
@@ -440,6 +441,8 @@ vcl::TLabel* FindCaptionLabel(const QWidget* Control) {
 }
 
 double VariantToFloat(const QVariant& Value) {
+    if (Value.metaType() == QMetaType::fromType<ado::Decimal>())
+        return Value.value<ado::Decimal>().toDouble();
     switch (Value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

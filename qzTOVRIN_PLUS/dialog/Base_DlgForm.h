@@ -177,8 +177,8 @@ private:
 vcl::TLabel* FindCaptionLabel(const QWidget* Control);
 
 /// A field value as a floating-point number: the number itself for integers, floating-point
-/// and currency values, 0 for Null and for everything else (texts such as "12.5" and dates
-/// included).
+/// values and exact decimals (numeric and currency fields; the nearest double), 0 for Null and
+/// for everything else (texts such as "12.5" and dates included).
 double VariantToFloat(const QVariant& Value);
 
 } // namespace dialog

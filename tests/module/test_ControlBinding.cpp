@@ -9,6 +9,7 @@
 #include "controls/TqzfDateTimePicker.h"
 #include "controls/TqzfMonthCalendar.h"
 #include "controls/qzComboBoxValueEn.h"
+#include "data/Decimal.h"
 #include "data/Recordset.h"
 #include "dialog/Base_DlgForm.h"
 #include "ui/Properties.h"
@@ -305,6 +306,9 @@ TEST(VariantToFloat, TakesNumbersOnly) {
     EXPECT_EQ(dialog::VariantToFloat(QVariant(qlonglong(12))), 12);
     EXPECT_EQ(dialog::VariantToFloat(QVariant(-3)), -3);
     EXPECT_EQ(dialog::VariantToFloat(QVariant(2.5)), 2.5);
+    EXPECT_EQ(dialog::VariantToFloat(
+                  QVariant::fromValue(*ado::Decimal::fromString(QStringLiteral("-1234.50")))),
+              -1234.5);
     EXPECT_EQ(dialog::VariantToFloat(QVariant(QStringLiteral("12.5"))), 0);
     EXPECT_EQ(dialog::VariantToFloat(QVariant(QDate(2024, 3, 1))), 0);
     EXPECT_EQ(dialog::VariantToFloat(QVariant(true)), 0);
@@ -365,6 +369,13 @@ TEST_F(Loading, EachClassTakesItsFieldsValue) {
     form->LoadControls(*row({QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}), controls,
                        fields);
     EXPECT_EQ(shown(), "|||0|Null") << "Null empties every control";
+}
+
+TEST_F(Loading, AnExactDecimalFieldGivesItsNumber) {
+    form->LoadControls(
+        *row({3, QString(), QString(), QStringLiteral("1234567.89"), QVariant()}, ado::adNumeric),
+        controls, fields);
+    EXPECT_EQ(shares->Value(), 1234567.89);
 }
 
 TEST_F(Loading, ACurrencyFieldArrivingAsTextShowsZero) {
@@ -507,6 +518,10 @@ INSTANTIATE_TEST_SUITE_P(
                  ado::adDouble, 100.00, true},
         MarkCase{"SameAmount", [](QWidget* p) { return currencyEdit(p, 100); }, ado::adDouble,
                  100.00, false},
+        MarkCase{"ExactAmountDiffersByACent", [](QWidget* p) { return currencyEdit(p, 100.01); },
+                 ado::adNumeric, QStringLiteral("100.00"), true},
+        MarkCase{"SameExactAmount", [](QWidget* p) { return currencyEdit(p, 1234.5); },
+                 ado::adNumeric, QStringLiteral("1234.50"), false},
         MarkCase{"AmountAgainstNull", [](QWidget* p) { return currencyEdit(p, 0); }, ado::adDouble,
                  QVariant(), false},
         MarkCase{"SameText", [](QWidget* p) { return edit(p, QStringLiteral("成长")); },
