@@ -95,25 +95,6 @@ struct Section {
     bool empty = true;
 };
 
-/// Splits a mask at the ';' that stand outside quotes; quotes stay in the sections.
-QStringList splitSections(const QString& mask) {
-    QStringList sections(1);
-    QChar quote;
-    for (const QChar c : mask) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections.append(QString());
-            continue;
-        }
-        sections.last().append(c);
-    }
-    return sections;
-}
-
 Section parseSection(const QString& text) {
     Section section;
     section.empty = text.isEmpty();
@@ -232,7 +213,7 @@ QString FormatFloat(const QString& mask, double value) {
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
 
-    const QStringList texts = splitSections(mask);
+    const QStringList texts = FormatFloatSections(mask);
     const Section positive = parseSection(texts.at(0));
     if (positive.empty)
         return generalForm(value);
@@ -250,6 +231,24 @@ QString FormatFloat(const QString& mask, double value) {
     }
     const QString text = render(chosen, digits);
     return negative && !ownNegative ? u'-' + text : text;
+}
+
+QStringList FormatFloatSections(const QString& mask) {
+    QStringList sections(1);
+    QChar quote;
+    for (const QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections.append(QString());
+            continue;
+        }
+        sections.last().append(c);
+    }
+    return sections;
 }
 
 } // namespace vcl

@@ -26,9 +26,13 @@
 // (as "%.15g": "0.3", "1234.5", "1e+20"). NaN and infinities give "NAN", "INF" and "-INF".
 
 #include <QString>
+#include <QStringList>
 
 namespace vcl {
 
 QString FormatFloat(const QString& mask, double value);
+
+/// The sections of `mask`: split at the ';' that stand outside quotes, quotes kept in them.
+QStringList FormatFloatSections(const QString& mask);
 
 } // namespace vcl

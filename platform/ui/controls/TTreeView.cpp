@@ -147,7 +147,7 @@ TTreeView::TTreeView(QWidget* parent) : TWinControl<QTreeWidget>(parent) {
     SetReadOnly(false);
     connect(this, &QTreeWidget::currentItemChanged, this,
             GuardedSlot(this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-                currentChanged(current, previous);
+                treeCurrentChanged(current, previous);
             }));
     connect(this, &QTreeWidget::itemCollapsed, this,
             GuardedSlot(this, [this](QTreeWidgetItem* item) { itemCollapsed(item); }));
@@ -221,7 +221,7 @@ void TTreeView::FullExpand() {
         m_nodes.NodeOf(topLevelItem(i))->Expand(true);
 }
 
-void TTreeView::currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+void TTreeView::treeCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous) {
     if (m_updating > 0)
         return;
     TTreeNode* node = m_nodes.NodeOf(current);

@@ -143,7 +143,7 @@ public:
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
-    void currentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    void treeCurrentChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void itemCollapsed(QTreeWidgetItem* item);
     void refreshImages();
 

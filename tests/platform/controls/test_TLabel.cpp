@@ -37,9 +37,9 @@ TEST(TLabel, WithoutAutoSizeALabelWithAColourIsALine) {
 
 TEST(TLabel, AlignmentPlacesTheCaptionInItsWidth) {
     TLabel label;
-    ASSERT_TRUE(vcl::SetPropValue(&label, QStringLiteral("Alignment"), TLabel::taRightJustify));
+    ASSERT_TRUE(vcl::SetPropValue(&label, QStringLiteral("Alignment"), vcl::taRightJustify));
     EXPECT_TRUE(label.alignment() & Qt::AlignRight);
-    label.SetAlignment(TLabel::taCenter);
+    label.SetAlignment(vcl::taCenter);
     EXPECT_TRUE(label.alignment() & Qt::AlignHCenter);
 }
 
