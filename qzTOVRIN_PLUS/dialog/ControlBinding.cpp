@@ -8,6 +8,7 @@
 #include "controls/TqzfDateTimePicker.h"
 #include "controls/TqzfMonthCalendar.h"
 #include "controls/qzComboBoxValueEn.h"
+#include "data/Decimal.h"
 #include "ui/controls/TCurrencyEdit.h"
 #include "ui/controls/TDateTimePicker.h"
 #include "ui/controls/TEdit.h"
@@ -146,7 +147,12 @@ void WriteControlValue(QWidget* control, const QVariant& value) {
         static_cast<qz::TqzCustomComboBox*>(control)->SetValueText(VariantText(value));
         break;
     case TBindingClass::CurrencyEdit:
-        static_cast<vcl::TCurrencyEdit*>(control)->SetValue(VariantToFloat(value));
+        // An exact decimal keeps every digit, so that an amount nobody touched is saved back
+        // as it was loaded; any other value goes in as its number.
+        if (value.metaType() == QMetaType::fromType<ado::Decimal>())
+            static_cast<vcl::TCurrencyEdit*>(control)->SetExactValue(value.value<ado::Decimal>());
+        else
+            static_cast<vcl::TCurrencyEdit*>(control)->SetValue(VariantToFloat(value));
         break;
     case TBindingClass::Edit:
         if (auto* edit = qobject_cast<vcl::TEdit*>(control))

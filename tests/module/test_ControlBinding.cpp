@@ -376,6 +376,13 @@ TEST_F(Loading, AnExactDecimalFieldGivesItsNumber) {
         *row({3, QString(), QString(), QStringLiteral("1234567.89"), QVariant()}, ado::adNumeric),
         controls, fields);
     EXPECT_EQ(shares->Value(), 1234567.89);
+
+    form->LoadControls(
+        *row({3, QString(), QString(), QStringLiteral("9999999999.999999999"), QVariant()},
+             ado::adNumeric),
+        controls, fields);
+    EXPECT_EQ(shares->ExactValue().toString(), QStringLiteral("9999999999.999999999"))
+        << "every digit kept";
 }
 
 TEST_F(Loading, ACurrencyFieldArrivingAsTextShowsZero) {

@@ -52,6 +52,15 @@ int positionAfterSignificant(const QString& text, int count) {
     return position;
 }
 
+/// The exact number a well-formed editing text stands for; "", "-", "." and "-." are 0.
+std::optional<ado::Decimal> exactOfText(QString text) {
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    if (text.isEmpty() || text == QStringLiteral("-"))
+        return ado::Decimal();
+    return ado::Decimal::fromString(text);
+}
+
 /// Answers the number a well-formed editing text stands for; "", "-", "." and "-." are 0.
 double numberOfText(const QString& text) {
     bool ok = false;
@@ -152,7 +161,31 @@ QString TCurrencyEdit::DisplayText() const {
         if (m_decimalPlaces > 0)
             mask += u'.' + QString(m_decimalPlaces, u'0');
     }
-    return FormatFloat(mask, m_value);
+    return m_exact ? FormatDecimal(mask, m_exact->toString()) : FormatFloat(mask, m_value);
+}
+
+ado::Decimal TCurrencyEdit::ExactValue() const {
+    if (m_exact)
+        return *m_exact;
+    return ado::Decimal::fromDouble(m_value).value_or(ado::Decimal());
+}
+
+void TCurrencyEdit::SetExactValue(const ado::Decimal& value) {
+    const double number = value.toDouble();
+    if (clamped(number) != number)
+        changeValue(number, true);
+    else
+        changeExactValue(value, true);
+}
+
+void TCurrencyEdit::changeExactValue(const ado::Decimal& value, bool refresh) {
+    const bool changed = ExactValue() != value;
+    m_exact = value;
+    m_value = value.toDouble();
+    if (refresh)
+        refreshText();
+    if (changed)
+        OnChange(this);
 }
 
 void TCurrencyEdit::SetMaxValue(double value) {
@@ -196,6 +229,11 @@ void TCurrencyEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 QString TCurrencyEdit::editText() const {
+    if (m_exact) {
+        const QString places =
+            m_decimalPlaces > 0 ? u'.' + QString(m_decimalPlaces, u'#') : QString();
+        return FormatDecimal(u'0' + places, m_exact->toString());
+    }
     // Zero is written without a sign, whatever sign the arithmetic left on it.
     QString text = QString::number(m_value == 0 ? 0.0 : m_value, 'f', m_decimalPlaces);
     if (text.contains(u'.')) {
@@ -227,7 +265,13 @@ double TCurrencyEdit::clamped(double value) const {
 void TCurrencyEdit::textTyped(const QString& text) {
     const QString plain = m_formatOnEditing ? regroupTyped(text) : text;
     m_shownText = this->text();
-    changeValue(numberOfText(plain), false);
+    // What was typed is kept digit for digit; a number still short of a lower limit holds the
+    // limit meanwhile.
+    const std::optional<ado::Decimal> typed = exactOfText(plain);
+    if (typed && clamped(typed->toDouble()) == typed->toDouble())
+        changeExactValue(*typed, false);
+    else
+        changeValue(numberOfText(plain), false);
 }
 
 QString TCurrencyEdit::regroupTyped(const QString& text) {
@@ -253,8 +297,13 @@ QString TCurrencyEdit::regroupTyped(const QString& text) {
 
 void TCurrencyEdit::changeValue(double value, bool refresh) {
     value = clamped(value);
-    if (value == m_value)
+    const bool wasExact = m_exact.has_value();
+    m_exact.reset();
+    if (value == m_value) {
+        if (wasExact && refresh)
+            refreshText();
         return;
+    }
     m_value = value;
     if (refresh)
         refreshText();

@@ -12,6 +12,11 @@
 // comma deletes the digit before it, Delete just before one the digit after it. MaxLength
 // counts the number without its commas.
 //
+// The value is held exactly when the program gives it as an exact decimal (SetExactValue, a
+// numeric field's value) or the user types it: up to 38 significant digits, shown and read back
+// (ExactValue) digit for digit, so that an amount nobody touched goes back as it came. Value is
+// then the nearest double. A value set as a double (SetValue) is that double.
+//
 // Limits: MinValue and MaxValue both 0 mean no limit; otherwise Value stays within them. A
 // keystroke that would take the number beyond a limit away from zero (above a positive
 // MaxValue, below a negative MinValue) is refused, as is a minus sign when MinValue is not
@@ -19,10 +24,12 @@
 // still be typed on the way to a larger one; Value holds the nearest limit meanwhile, and the
 // text shows it when the focus leaves. Values set by the program are clamped the same way.
 
+#include "data/Decimal.h"
 #include "ui/TEvent.h"
 #include "ui/controls/TWinControl.h"
 
 #include <QLineEdit>
+#include <optional>
 
 namespace vcl {
 
@@ -51,6 +58,11 @@ public:
     /// Sets the number, clamped into the limits; a value that is not finite changes nothing.
     /// Stored as given (not rounded): the texts round it to what they show.
     void SetValue(double value);
+    /// The value by its decimal digits: exactly as set or typed, or the shortest decimal that
+    /// reads back as the double SetValue was given.
+    ado::Decimal ExactValue() const;
+    /// Sets the value exactly; one beyond a limit takes the limit, as SetValue does.
+    void SetExactValue(const ado::Decimal& value);
 
     // --- Presentation ---
 
@@ -105,8 +117,12 @@ private:
     QString regroupTyped(const QString& text);
     /// Stores a clamped value and notifies; refreshes the text when asked to.
     void changeValue(double value, bool refresh);
+    /// Stores an exact value within the limits and notifies when its value changed.
+    void changeExactValue(const ado::Decimal& value, bool refresh);
 
     double m_value = 0;
+    /// The digits of m_value while it came as an exact decimal; empty after SetValue.
+    std::optional<ado::Decimal> m_exact;
     QString m_displayFormat;
     int m_decimalPlaces = 2;
     double m_maxValue = 0;

@@ -217,6 +217,62 @@ TEST_F(CurrencyEditWindow, AGroupedFieldShowsItsGroupingWhenEnteredAndKeepsTheCa
     EXPECT_EQ(edit->text(), QStringLiteral("134,567.00"));
 }
 
+// ---- exact values ------------------------------------------------------------------------
+
+/// The record editor's per-unit amount: 9 decimals, at most 20 characters, up to
+/// 9999999999.999999999, grouped while editing.
+class PerUnitAmount : public CurrencyEditWindow {
+protected:
+    void SetUp() override {
+        CurrencyEditWindow::SetUp();
+        edit->SetDecimalPlaces(9);
+        edit->SetMaxLength(20);
+        edit->SetMaxValue(9999999999.999999999);
+        edit->SetDisplayFormat(QStringLiteral(",0.0000#####;-,0.0000#####"));
+        edit->SetFormatOnEditing(true);
+    }
+    static ado::Decimal decimal(const char* digits) {
+        return *ado::Decimal::fromString(QString::fromLatin1(digits));
+    }
+};
+
+TEST_F(PerUnitAmount, NineteenDigitsAreShownAndReadBackUnchanged) {
+    edit->SetExactValue(decimal("9999999999.999999999"));
+    EXPECT_EQ(edit->text(), QStringLiteral("9,999,999,999.999999999"));
+    EXPECT_EQ(changes, 1);
+    QTest::keyClick(other, Qt::Key_Backtab);
+    EXPECT_EQ(edit->text(), QStringLiteral("9,999,999,999.999999999"));
+    leave();
+    EXPECT_EQ(edit->ExactValue().toString(), QStringLiteral("9999999999.999999999"));
+    EXPECT_EQ(changes, 1) << "entering and leaving changes nothing";
+    EXPECT_DOUBLE_EQ(edit->Value(), 9999999999.999999999);
+}
+
+TEST_F(PerUnitAmount, TypedDigitsAreKeptExactly) {
+    typeIn(QStringLiteral("1234567890.123456789"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.123456789"));
+    EXPECT_EQ(edit->ExactValue().toString(), QStringLiteral("1234567890.123456789"));
+    leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.123456789"));
+}
+
+TEST_F(PerUnitAmount, TheLimitsAndTheLengthStillHold) {
+    typeIn(QStringLiteral("123456789012"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890")) << "an 11th integer digit exceeds";
+    QTest::keyClicks(edit, QStringLiteral(".1234567891"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.123456789")) << "9 decimals at most";
+    edit->SetExactValue(decimal("20000000000.5"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 9999999999.999999999) << "clamped to MaxValue";
+}
+
+TEST_F(PerUnitAmount, ADoubleReplacesTheExactDigits) {
+    edit->SetExactValue(decimal("0.012500000"));
+    EXPECT_EQ(edit->text(), QStringLiteral("0.0125"));
+    edit->SetValue(2.5);
+    EXPECT_EQ(edit->ExactValue().toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("2.5000"));
+}
+
 TEST_F(CurrencyEditWindow, PastingAGroupedNumberIntoAGroupedField) {
     edit->SetFormatOnEditing(true);
     QTest::keyClick(other, Qt::Key_Backtab);
