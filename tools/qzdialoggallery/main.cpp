@@ -30,12 +30,13 @@ ado::FieldInfo field(const char* name, ado::DataTypeEnum type) {
 }
 
 /// One performance-fee record with the given amounts and ex-right date.
-ado::RecordsetPtr record(const QDate& exRight, double perUnit, double shares, double amount) {
+ado::RecordsetPtr record(const QDate& exRight, const char* perUnit, const char* shares,
+                         const char* amount) {
     ado::RecordsetPtr rows = ado::Recordset::Create(
         {field("l_ztbh", ado::adInteger), field("l_type", ado::adInteger),
          field("d_djrq", ado::adDBDate), field("d_cqrq", ado::adDBDate),
-         field("vc_fundcode", ado::adVarWChar), field("en_dwsqje", ado::adDouble),
-         field("en_qyfe", ado::adDouble), field("en_qyje", ado::adDouble)});
+         field("vc_fundcode", ado::adVarWChar), field("en_dwsqje", ado::adNumeric),
+         field("en_qyfe", ado::adNumeric), field("en_qyje", ado::adNumeric)});
     rows->AppendRow(
         {1, 2, QDate(2026, 3, 16), exRight, QStringLiteral("110011"), perUnit, shares, amount});
     rows->MoveFirst();
@@ -130,7 +131,8 @@ bool save(QWidget* dialog, const QDir& folder, const char* name) {
 }
 
 bool render(const QDir& folder) {
-    const ado::RecordsetPtr loaded = record(QDate(2026, 3, 18), 0.0125, 1234567.89, 15432.1);
+    const ado::RecordsetPtr loaded =
+        record(QDate(2026, 3, 18), "1234.123456789", "1234567.89", "15432.10");
     bool saved = true;
     {
         EditorLikeDialog editable;
@@ -154,8 +156,9 @@ bool render(const QDir& folder) {
         changed.LoadControls(*loaded, changed.bound, changed.fields);
         changed.SetFormReadOnly();
         changed.BBtnOK->SetCaption(QStringLiteral("复核"));
-        changed.MarkChangedControls(*record(QDate(2026, 3, 17), 0.0125, 1234567.89, 15000),
-                                    changed.bound, changed.fields);
+        changed.MarkChangedControls(
+            *record(QDate(2026, 3, 17), "1234.123456789", "1234567.89", "15000.00"), changed.bound,
+            changed.fields);
         changed.showAs(QStringLiteral("单位业绩报酬－复核"),
                        QStringLiteral("复核单位业绩报酬记录"));
         saved &= save(&changed, folder, "dialog-changed.png");
