@@ -125,6 +125,26 @@ TEST_F(ValueBox, ChangingTheCodesAppliesTheShownCodeAgain) {
     EXPECT_EQ(changes, 1);
 }
 
+/// Clicks entry `row` in the opened list of `box`.
+void chooseInList(vcl::TCustomComboBox* box, int row) {
+    QAbstractItemView* list = box->view();
+    const QRect place = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+}
+
+TEST_F(ValueBox, ChoosingAnEntryRaisesOnClickAndOnChangeOnceEach) {
+    int clicks = 0;
+    box->OnClick = counter(clicks);
+    showWindow(box);
+    box->showPopup();
+    ASSERT_TRUE(box->view()->isVisible());
+    chooseInList(box, 2);
+    EXPECT_EQ(box->ItemIndex(), 2);
+    EXPECT_EQ(box->GetValue(), QStringLiteral("3"));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(changes, 1) << "applying the chosen code again changes nothing more";
+}
+
 TEST_F(ValueBox, ReadOnlyDropsTypingAndListKeysButCopiesAndLetsAltF4Through) {
     box->SetItemIndex(0);
     box->SetReadOnly(true);
@@ -406,6 +426,18 @@ TEST_F(DatabaseSearch, TypingAsksTheOwnerForEachTextAndACutDoesNot) {
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("长"));
     EXPECT_EQ(box->Items()->Strings(0), QStringLiteral("000002 成长基金"));
     box->hidePopup();
+}
+
+TEST_F(DatabaseSearch, ChoosingAnEntryLooksItsCodeUp) {
+    showWindow(box);
+    typeInto(box, QStringLiteral("成"));
+    ASSERT_TRUE(box->view()->isVisible());
+    queries.clear();
+    chooseInList(box, 1);
+    EXPECT_EQ(box->GetValue(), QStringLiteral("000003"));
+    ASSERT_FALSE(queries.isEmpty());
+    EXPECT_EQ(queries.last(), QStringLiteral("=000003"));
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(DatabaseSearch, SetValueFetchesTheCodesRowAndPutsItAtTheHead) {
