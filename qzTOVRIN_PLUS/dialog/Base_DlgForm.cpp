@@ -389,8 +389,11 @@ void TBaseDialogForm::centreOnMainForm() {
         area = mainForm->frameGeometry();
     else if (QScreen* screen = this->screen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (!area.isValid())
+        return;
+    QRect placed = frameGeometry();
+    placed.moveCenter(area.center());
+    move(placed.topLeft());
 }
 
 bool TBaseDialogForm::eventFilter(QObject* watched, QEvent* event) {

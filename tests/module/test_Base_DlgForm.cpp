@@ -6,6 +6,7 @@
 #include "dialog/Base_DlgForm.h"
 #include "host/qzPubUtils.h"
 #include "ui/Properties.h"
+#include "ui/TApplication.h"
 #include "ui/TPanel.h"
 #include "ui/controls/TBevel.h"
 #include "ui/controls/TBitBtn.h"
@@ -85,6 +86,20 @@ TEST(BaseDialogFrame, EscPressesCancelAndEndsTheRunWithCancel) {
     });
     EXPECT_EQ(form->ShowModal(), vcl::mrCancel);
     delete form;
+}
+
+TEST(BaseDialogFrame, OpensCentredOnTheApplicationsMainForm) {
+    QWidget mainForm;
+    mainForm.setGeometry(100, 80, 900, 700);
+    mainForm.show();
+    QWidget* before = vcl::Application()->MainForm();
+    vcl::Application()->SetMainForm(&mainForm);
+    auto* form = vcl::CreateForm<TBaseDialogForm>();
+    form->show();
+    const QPoint offset = form->frameGeometry().center() - mainForm.frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1) << "centre off by " << offset.x() << "," << offset.y();
+    delete form;
+    vcl::Application()->SetMainForm(before);
 }
 
 // ---- tab order by position ----------------------------------------------------------------
