@@ -22,7 +22,7 @@ struct HostOptions {
     /// data folder.
     QString database;
     /// The application server, https://host:port; empty = the services in this process over
-    /// `database`.
+    /// `database`. A server in the ini file is used unless --db is on the command line.
     QString server;
     /// A PEM file of the CAs that sign the server's certificate; empty = the system's store.
     QString serverCaFile;

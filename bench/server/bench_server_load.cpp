@@ -306,9 +306,8 @@ bool runRound(const Options& options, int operators) {
     auto server = fingerprint ? qzserverd::AppServer::create(settings, &error) : nullptr;
     if (!server)
         qFatal("the server did not start: %s", qPrintable(error));
-    std::thread serving([&] { server->run(); });
-    while (!server->isServing())
-        std::this_thread::yield();
+    if (!server->start())
+        qFatal("the load server did not listen");
 
     std::atomic<qint64> lastId{kInitialRecords};
     std::vector<std::unique_ptr<qzprotocol::ServerClient>> clients;
@@ -331,8 +330,7 @@ bool runRound(const Options& options, int operators) {
         thread.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     clients.clear();
-    server->stop();
-    serving.join();
+    server.reset();
 
     qzbench::LoadOutcome outcome;
     std::vector<double> all;

@@ -10,6 +10,7 @@
 #include "data/TDataSource.h"
 #include "data/TField.h"
 #include "host/qzPubUtils.h"
+#include "resources/ModuleImages.h"
 #include "ui/TAlign.h"
 #include "ui/TCursorGuard.h"
 #include "ui/TForm.h"
@@ -22,9 +23,6 @@
 namespace listframe {
 
 namespace {
-
-constexpr int kImageWidth = 36;
-constexpr int kImageHeight = 34;
 
 /// Notifications of the data set `dataSet` are held back for as long as it lives.
 class ControlsDisabled {
@@ -55,7 +53,7 @@ bool isOpenWithRows(const vcl::TDataSet* dataSet) {
 TBaseListFrame::TBaseListFrame(QObject* owner) : vcl::TFrame(owner) {
     createComponents();
     // Every action without a hint of its own shows its caption as hint.
-    for (vcl::TAction* action : ActionList1->findChildren<vcl::TAction*>())
+    for (vcl::TAction* action : ActionList1->Actions())
         if (action->Hint().isEmpty())
             action->SetHint(action->Caption());
 }
@@ -76,8 +74,7 @@ void TBaseListFrame::createComponents() {
     dsData->setObjectName(QStringLiteral("dsData"));
     ImageList = new vcl::TImageList(this);
     ImageList->setObjectName(QStringLiteral("ImageList"));
-    ImageList->SetWidth(kImageWidth);
-    ImageList->SetHeight(kImageHeight);
+    tovrin::LoadToolImages(*ImageList);
     createActions();
     createPopupMenu();
 

@@ -10,6 +10,8 @@
 #include "services/TovrinServices.h"
 
 #include <QDateTime>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <httplib.h>
@@ -141,6 +143,8 @@ public:
     bool run() { return m_http->listen_after_bind(); }
     void stop() { m_http->stop(); }
     bool isServing() const { return m_http->is_running(); }
+    bool start();
+    ~Impl();
     int port() const { return m_port; }
 
 private:
@@ -168,7 +172,26 @@ private:
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
     std::mutex m_writer;
+    std::thread m_serving;
+    std::atomic<bool> m_finished{false};
 };
+
+bool AppServer::Impl::start() {
+    m_serving = std::thread([this] {
+        m_http->listen_after_bind();
+        m_finished = true;
+    });
+    while (!m_http->is_running() && !m_finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !m_finished;
+}
+
+AppServer::Impl::~Impl() {
+    if (m_serving.joinable()) {
+        m_http->stop();
+        m_serving.join();
+    }
+}
 
 bool AppServer::Impl::listen(QString* error) {
     const auto fail = [error](const QString& reason) {
@@ -437,6 +460,10 @@ int AppServer::port() const {
 
 bool AppServer::run() {
     return m_impl->run();
+}
+
+bool AppServer::start() {
+    return m_impl->start();
 }
 
 bool AppServer::isServing() const {

@@ -241,6 +241,18 @@ TEST_F(ListFrame, FindStaysDisabledWithoutItsHandlerWhateverTheData) {
     EXPECT_TRUE(frame.acFind->Enabled());
 }
 
+TEST_F(ListFrame, EveryActionHasItsImageInTheStripAndItsCaptionAsHint) {
+    EXPECT_EQ(frame.ImageList->Count(), 31);
+    EXPECT_EQ(frame.ImageList->Width(), 36);
+    EXPECT_EQ(frame.ImageList->Height(), 34);
+    ASSERT_EQ(frame.ActionList1->ActionCount(), 10);
+    for (const vcl::TAction* action : frame.ActionList1->Actions()) {
+        EXPECT_FALSE(frame.ImageList->Icon(action->ImageIndex()).isNull())
+            << action->objectName().toStdString();
+        EXPECT_EQ(action->Hint(), action->Caption());
+    }
+}
+
 TEST_F(ListFrame, WritingOnOpenNodeShowsOpenAndItsSeparator) {
     EXPECT_FALSE(frame.acOpen->Visible());
     frame.SetOnOpenNode(listframe::TEditNodeEvent(&frame, [](const QVariant&) { return false; }));

@@ -99,6 +99,19 @@ void TCustomComboBox::SetDropDownWidth(int width) {
     m_dropDownWidth = std::max(width, 0);
 }
 
+bool TCustomComboBox::DroppedDown() const {
+    return view()->isVisible();
+}
+
+void TCustomComboBox::SetDroppedDown(bool dropped) {
+    if (dropped == DroppedDown())
+        return;
+    if (dropped)
+        showPopup();
+    else
+        hidePopup();
+}
+
 void TCustomComboBox::showPopup() {
     if (m_readOnly)
         return;

@@ -143,6 +143,23 @@ TEST_F(Grid, MouseCoordCountsTheTitleRowAndTheIndicatorColumn) {
     EXPECT_EQ(cell.Y, 0);
 }
 
+TEST_F(Grid, FittingColumnsShareTheRoomTheOthersLeave) {
+    for (int c = 0; c < 4; ++c)
+        grid.Columns()[c]->SetWidth(60);
+    grid.Columns()[1]->SetAutoFitColWidth(true);
+    grid.Columns()[3]->SetAutoFitColWidth(true);
+    grid.Columns()[3]->SetMaxWidth(70);
+    const int room = grid.viewport()->width();
+    EXPECT_EQ(grid.columnWidth(0), 60);
+    EXPECT_EQ(grid.columnWidth(3), 70) << "kept to its MaxWidth";
+    EXPECT_EQ(grid.columnWidth(1), 60 + (room - 240) / 2);
+    EXPECT_EQ(grid.Columns()[1]->Width(), 60) << "the column keeps its own width";
+    grid.resize(600, 300);
+    EXPECT_EQ(grid.columnWidth(1), 60 + (grid.viewport()->width() - 240) / 2);
+    grid.horizontalHeader()->resizeSection(0, 90);
+    EXPECT_EQ(grid.Columns()[0]->Width(), 90) << "the user's resizing is the column's";
+}
+
 TEST_F(Grid, FrozenColumnsStayInPlaceWhenScrolledSideways) {
     grid.SetFrozenCols(1);
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
