@@ -2,7 +2,9 @@
 
 #include "Psadodb.h"
 #include "QzTOVRIN_PLUS_Messages.h"
+#include "Qzexportutils.h"
 #include "Qzwinutils.h"
+#include "Qzxmloperate.h"
 #include "data/TCustomADODataSet.h"
 #include "data/TField.h"
 #include "host/qzPubUtils.h"
@@ -56,6 +58,7 @@ TFramTOVRIN_PLUS_List::TFramTOVRIN_PLUS_List(QWidget* owner) : TBaseListFrame(ow
     actExcel->setObjectName(QStringLiteral("actExcel"));
     actExcel->SetCaption(QStringLiteral("导出"));
     actExcel->SetActionList(ActionList1);
+    actExcel->OnExecute = vcl::TNotifyEvent(this, &TFramTOVRIN_PLUS_List::actExcelExecute);
     actPrint = new vcl::TAction(this);
     actPrint->setObjectName(QStringLiteral("actPrint"));
     actPrint->SetCaption(QStringLiteral("打印"));
@@ -145,6 +148,29 @@ bool TFramTOVRIN_PLUS_List::VerifyRecords(const QVariant&) {
 }
 bool TFramTOVRIN_PLUS_List::UndoRecords(const QVariant&) {
     return runBatch(Batch::Undo);
+}
+
+void TFramTOVRIN_PLUS_List::actExcelExecute(QObject*) {
+    const std::optional<QString> params = listParams();
+    if (!params)
+        return;
+    const QString fundId =
+        qz::TXMLOperator(*params).GetElementAttr(QString(), QStringLiteral("FundID")).toString();
+    QString bookName;
+    const ServiceResult named = CallService(Service::AccountSetName, AccountSetNameParams(fundId));
+    if (named.succeeded()) {
+        const ado::RecordsetPtr rows = ResultRecordset(named);
+        if (rows && rows->RecordCount() > 0)
+            bookName = rows->ValueAt(1, rows->FieldIndex(QStringLiteral("vc_name"))).toString();
+    }
+    const QString title = QStringLiteral("单位业绩报酬");
+    qz::TRepExportExcel exporter(this);
+    exporter.SetSource(DBGridEh1);
+    exporter.SetFileName(bookName.isEmpty() ? title : title + u'_' + fundId + u'_' + bookName);
+    exporter.SetTitle(title);
+    exporter.SetShowTitle(true);
+    exporter.SetAskFileName(true);
+    exporter.Execute();
 }
 
 QStringList TFramTOVRIN_PLUS_List::listedStamps(const QVariantList& keys) const {

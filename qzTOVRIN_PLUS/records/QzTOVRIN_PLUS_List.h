@@ -3,7 +3,7 @@
 // shows the records of the owner's current account-set choice, which it asks for through the
 // TParamProc it was made with each time it loads its rows, and runs the delete, review and
 // withdrawal of the rows the owner says qualify (through MultiSelectAction), one business
-// method per record after a question.
+// method per record after a question, and exports its grid to a workbook.
 
 #include "listframe/Base_ListFrame.h"
 #include "module/qzTOVRIN_PLUS.h"
@@ -43,6 +43,11 @@ public:
     bool DeleteRecords(const QVariant& nodeId);
     bool VerifyRecords(const QVariant& nodeId);
     bool UndoRecords(const QVariant& nodeId);
+
+    /// Exports the grid to a workbook named after the owner's account set ("单位业绩报酬_" +
+    /// FundID + "_" + its name, or "单位业绩报酬" when it has none); nothing when the owner
+    /// declines.
+    void actExcelExecute(QObject* sender);
 
 private:
     enum class Batch { Delete, Verify, Undo };

@@ -1,16 +1,22 @@
 // The record list frame against a scripted host: loading through the owner's parameter
-// function, the failure box, display formats, and the delete, review and withdrawal batches
-// with their questions and one business method per record.
+// function, the failure box, display formats, the delete, review and withdrawal batches
+// with their questions and one business method per record, and the export named after the
+// account set.
 
 #include "FakeHost.h"
 #include "QtPrinters.h"
+#include "Qzexportutils.h"
 #include "Qzxmloperate.h"
+#include "SheetReader.h"
 #include "TVariantList.h"
 #include "data/AdoXml.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
 #include "records/QzTOVRIN_PLUS_List.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -206,6 +212,85 @@ TEST_F(RecordList, AnOwnerThatFindsNoQualifyingRowGetsNoQuestion) {
     frame->acDel->Execute();
     EXPECT_EQ(asked, QStringList{"delete"});
     EXPECT_TRUE(host.boxes().isEmpty());
+}
+
+// ---- Export -------------------------------------------------------------------------------
+
+QString accountSetName(const char* name) {
+    ado::RecordsetPtr rows = ado::Recordset::Create({column("vc_name", ado::adVarWChar)});
+    rows->AppendRow({QString::fromUtf8(name)});
+    return ado::RecordsetToXml(*rows);
+}
+
+class RecordListExport : public RecordList {
+protected:
+    RecordListExport() {
+        qz::SetExportFolder(folder.path());
+        frame->RefreshList();
+    }
+    ~RecordListExport() override { qz::SetExportFolder({}); }
+
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(RecordListExport, NamesTheWorkbookAfterTheAccountSetAndWritesTheGrid) {
+    host.setAnswer(QStringLiteral("GetZTMC_List_Trade"), {0, accountSetName("稳健一号"), {}});
+    frame->actExcel->Execute();
+    ASSERT_EQ(host.callsOf(QStringLiteral("GetZTMC_List_Trade")).size(), 1);
+    EXPECT_EQ(host.callsOf(QStringLiteral("GetZTMC_List_Trade")).first().params,
+              QStringLiteral("<param ZTBH=\"1,2\"/>"));
+    ASSERT_EQ(files(), QStringList{"单位业绩报酬_1,2_稳健一号.xlsx"});
+    const QStringList rows = qztest::SheetRows(folder.filePath(files().first()));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0], QStringLiteral("s:单位业绩报酬||||"));
+    EXPECT_EQ(rows[1],
+              QStringLiteral("s:账套|s:权益类型|s:基金代码|s:单位业绩报酬金额|s:权益份额"));
+    EXPECT_EQ(
+        rows[2],
+        QStringLiteral("n:1#General|s:业绩报酬|s:华夏成长|n:0.0125#0.0000#####;-#,##0.0000#####|"
+                       "n:1234567.5##,##0.00"));
+    EXPECT_TRUE(host.boxes().isEmpty());
+}
+
+TEST_F(RecordListExport, ANameFromTheServerStaysInsideTheFolder) {
+    host.setAnswer(QStringLiteral("GetZTMC_List_Trade"),
+                   {0, accountSetName("../../稳健/组合"), {}});
+    frame->actExcel->Execute();
+    EXPECT_EQ(files(), QStringList{"单位业绩报酬_1,2_.._.._稳健_组合.xlsx"});
+}
+
+TEST_F(RecordListExport, WithoutTheAccountSetsNameTheWorkbookHasTheListsName) {
+    host.setAnswer(QStringLiteral("GetZTMC_List_Trade"), {-1, {}, QStringLiteral("无此账套")});
+    frame->actExcel->Execute();
+    ASSERT_EQ(host.boxes().size(), 1);
+    EXPECT_EQ(host.boxes().first().text, QStringLiteral("无此账套"));
+    EXPECT_EQ(host.boxes().first().caption, QStringLiteral("获取指定账套的账套名称"));
+    EXPECT_EQ(host.boxes().first().flags, 16);
+    EXPECT_EQ(files(), QStringList{"单位业绩报酬.xlsx"});
+}
+
+TEST_F(RecordListExport, ADecliningOwnerMeansNoExport) {
+    owner.declines = true;
+    frame->actExcel->Execute();
+    EXPECT_TRUE(host.callsOf(QStringLiteral("GetZTMC_List_Trade")).isEmpty());
+    EXPECT_TRUE(files().isEmpty());
+    EXPECT_TRUE(host.boxes().isEmpty());
+}
+
+TEST_F(RecordListExport, WithoutAnExportFolderTheUserIsAskedWhere) {
+    qz::SetExportFolder({});
+    host.setAnswer(QStringLiteral("GetZTMC_List_Trade"), {0, accountSetName("稳健一号"), {}});
+    QString offered;
+    host.queueDialog([&](QWidget* dialog) {
+        if (auto* files = qobject_cast<QFileDialog*>(dialog))
+            offered = QFileInfo(files->selectedFiles().value(0)).fileName();
+        return vcl::mrCancel;
+    });
+    frame->actExcel->Execute();
+    EXPECT_EQ(offered, QStringLiteral("单位业绩报酬_1,2_稳健一号.xlsx"));
+    EXPECT_TRUE(files().isEmpty());
 }
 
 } // namespace
