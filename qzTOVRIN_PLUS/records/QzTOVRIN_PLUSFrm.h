@@ -25,7 +25,9 @@
 
 namespace qz {
 class TqzComboBook;
-}
+class TRepExportExcel;
+class TRepPrintAction;
+} // namespace qz
 
 namespace vcl {
 class TAction;
@@ -113,9 +115,10 @@ public:
     vcl::TLabel* lbl5;
     vcl::TLabel* lbl6;
     vcl::TLabel* lbl7;
-    /// The tool bar's print and export actions, for entries whose frame has none of its own.
-    vcl::TAction* actReportPrint = nullptr;
-    vcl::TAction* actExportExcel = nullptr;
+    /// The tool bar's print (with preview) and export (title row, file name asked) actions,
+    /// for entries whose frame has none of its own; their source is the selected entry's grid.
+    qz::TRepPrintAction* actReportPrint = nullptr;
+    qz::TRepExportExcel* actExportExcel = nullptr;
 
     /// The first entry the last BuildNavigation added; null before.
     TYwlbNode* FirstEntry() const { return FFirstEntry; }
