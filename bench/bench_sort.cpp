@@ -1,7 +1,9 @@
 // Sorting the record list's data set by a text, a date and a decimal column, against
 // std::stable_sort of the same column's keys, extracted beforehand in the form that compares
 // fastest (text case-folded, as the sort compares it; dates as milliseconds; decimals as
-// doubles). Each side starts every round from storage order, set up outside the timing.
+// doubles). Each side starts every round from storage order, set up outside the timing. The
+// storage keeps the orders of the sorts it has made until its rows change, so before each
+// round a row is appended and deleted again, also outside the timing: every round sorts.
 
 #include "ListData.h"
 #include "SideBySide.h"
@@ -18,6 +20,7 @@ template <typename Key> using KeyedRows = std::vector<std::pair<Key, int>>;
 
 struct SortFixture {
     std::unique_ptr<vcl::TADODataSet> dataSet;
+    ado::RecordsetPtr changer; // a clone over the same storage, for the row that changes it
     KeyedRows<QString> names;
     KeyedRows<qint64> dates;
     KeyedRows<double> amounts;
@@ -48,16 +51,22 @@ SortFixture& fixture(int rows) {
     made.amounts = keyedRows<double>(*recordset, qzbench::colAmount,
                                      [](const QVariant& v) { return v.toDouble(); });
     made.dataSet = qzbench::openDataSet(recordset);
+    made.changer = recordset->Clone();
     return made;
 }
 
 qzbench::Measure sortDataSet(const QString& sort) {
     return [sort](benchmark::State& state) {
         const int rows = static_cast<int>(state.range(0));
-        vcl::TADODataSet& dataSet = *fixture(rows).dataSet;
+        SortFixture& data = fixture(rows);
+        vcl::TADODataSet& dataSet = *data.dataSet;
         for (auto _ : state) {
             state.PauseTiming();
             dataSet.SetSort(QString());
+            data.changer->AppendRow({});
+            data.changer->MoveLast();
+            data.changer->Delete();
+            benchmark::DoNotOptimize(dataSet.RecordCount()); // catches up with the change
             state.ResumeTiming();
             dataSet.SetSort(sort);
         }

@@ -39,6 +39,17 @@ constexpr std::array<Int128, Decimal::maxDigits + 1> makePowersOfTen() {
 constexpr std::array<Int128, Decimal::maxDigits + 1> powersOfTen = makePowersOfTen();
 constexpr UInt128 largestInt128 = ~UInt128(0) >> 1;
 
+// The largest magnitude that can be multiplied by 10^k within 128 bits, by k: a comparison
+// asks it for every row, and a 128-bit division is a library call.
+constexpr std::array<UInt128, Decimal::maxDigits + 1> makeRaisableLimits() {
+    std::array<UInt128, Decimal::maxDigits + 1> limits{};
+    for (size_t k = 0; k < limits.size(); ++k)
+        limits[k] = largestInt128 / UInt128(powersOfTen[k]);
+    return limits;
+}
+
+constexpr std::array<UInt128, Decimal::maxDigits + 1> raisableLimits = makeRaisableLimits();
+
 UInt128 magnitude(Int128 value) {
     return value < 0 ? UInt128(0) - UInt128(value) : UInt128(value);
 }
@@ -124,17 +135,17 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
     }
     if (p != end)
         return std::nullopt;
-    int scale = afterPoint - exponent;
-    if (scale < 0) {
+    int places = afterPoint - exponent;
+    if (places < 0) {
         // Whole: the exponent's zeros join the digits.
-        if (coefficient != 0 && significant - scale > maxDigits)
+        if (coefficient != 0 && significant - places > maxDigits)
             return std::nullopt;
-        coefficient *= powersOfTen[size_t(coefficient == 0 ? 0 : -scale)];
-        scale = 0;
+        coefficient *= powersOfTen[size_t(coefficient == 0 ? 0 : -places)];
+        places = 0;
     }
-    if (scale > maxDigits)
+    if (places > maxDigits)
         return std::nullopt;
-    return DecimalAccess::make(negative ? -coefficient : coefficient, scale);
+    return DecimalAccess::make(negative ? -coefficient : coefficient, places);
 }
 
 std::optional<Decimal> Decimal::fromString(const QString& text) {
@@ -246,14 +257,29 @@ std::optional<qint64> Decimal::scaledTo(int scale) const {
     return scaled;
 }
 
+Decimal Decimal::floor() const {
+    const Int128 c = DecimalAccess::coefficient(*this);
+    const Int128 unit = powersOfTen[size_t(m_scale)];
+    // Division truncates toward zero: a negative value with a fraction goes one further down.
+    const Int128 whole = c / unit - (c % unit < 0 ? 1 : 0);
+    return DecimalAccess::make(whole, 0);
+}
+
+Decimal Decimal::ceil() const {
+    const Int128 c = DecimalAccess::coefficient(*this);
+    const Int128 unit = powersOfTen[size_t(m_scale)];
+    const Int128 whole = c / unit + (c % unit > 0 ? 1 : 0);
+    return DecimalAccess::make(whole, 0);
+}
+
 Decimal Decimal::trimmed() const {
     Int128 c = DecimalAccess::coefficient(*this);
-    int scale = m_scale;
-    while (scale > 0 && c % 10 == 0) {
+    int places = m_scale;
+    while (places > 0 && c % 10 == 0) {
         c /= 10;
-        --scale;
+        --places;
     }
-    return DecimalAccess::make(c, scale);
+    return DecimalAccess::make(c, places);
 }
 
 size_t Decimal::hash() const {
@@ -276,8 +302,9 @@ int Decimal::compare(const Decimal& a, const Decimal& b) {
     // magnitude is beyond every coefficient (all are below 10^38), so it is the larger one.
     const bool raiseA = a.m_scale < b.m_scale;
     const Int128 raised = raiseA ? ca : cb;
-    const Int128 factor = powersOfTen[size_t(std::abs(a.m_scale - b.m_scale))];
-    if (magnitude(raised) > largestInt128 / UInt128(factor)) {
+    const size_t places = size_t(std::abs(a.m_scale - b.m_scale));
+    const Int128 factor = powersOfTen[places];
+    if (magnitude(raised) > raisableLimits[places]) {
         const int larger = raiseA ? 1 : -1; // a's magnitude is the larger one when raised
         return signA > 0 ? larger : -larger;
     }

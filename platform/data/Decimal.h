@@ -51,6 +51,9 @@ public:
     /// answers the end.
     static constexpr int maxTextSize = maxDigits + 3; // sign, "0" before the point, the point
     char* toChars(char* out) const;
+    /// The largest whole number not above the value, and the smallest not below it.
+    Decimal floor() const;
+    Decimal ceil() const;
     /// The same value without the fraction's trailing zeros ("1.50" -> "1.5", "2.00" -> "2").
     Decimal trimmed() const;
     /// The value as a whole number of units of 10^-scale (scale at least this one's), when

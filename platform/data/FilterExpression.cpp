@@ -154,39 +154,37 @@ private:
     double m_constant;
 };
 
-// An exact number column (decimals, and integers against a number they cannot hold: a
-// fraction, or one beyond their range) against an exact number, by value.
-class ExactComparison final : public FilterNode {
+// A decimal column against an exact number, by value.
+class DecimalComparison final : public FilterNode {
 public:
-    ExactComparison(int field, CompareOp op, const Decimal& constant)
+    DecimalComparison(int field, CompareOp op, const Decimal& constant)
         : m_field(field), m_op(op), m_constant(constant) {}
     void select(const RecordStorage& storage, const std::vector<int>& in,
                 std::vector<int>& out) const override {
         const Column& column = storage.column(m_field);
         const quint8* nulls = column.nulls.data();
+        const Decimal* values = column.decimals.data();
         withComparison(m_op, [&](auto compare) {
             keepRows(in, out, [&](int row) {
-                return !nulls[row] &&
-                       compare(Decimal::compare(valueOf(column, row), m_constant), 0);
+                return !nulls[row] && compare(Decimal::compare(values[row], m_constant), 0);
             });
         });
     }
 
 private:
-    static Decimal valueOf(const Column& column, int row) {
-        switch (column.kind) {
-        case ValueKind::Integer:
-            return Decimal::fromInteger(column.integers[size_t(row)]);
-        case ValueKind::Unsigned:
-            return Decimal::fromUnsigned(quint64(column.integers[size_t(row)]));
-        default:
-            return column.decimals[size_t(row)];
-        }
-    }
-
     int m_field;
     CompareOp m_op;
     Decimal m_constant;
+};
+
+// A comparison that no value passes (an integer field against a number beyond its range, or
+// equal to a fraction).
+class NoRow final : public FilterNode {
+public:
+    void select(const RecordStorage&, const std::vector<int>&,
+                std::vector<int>& out) const override {
+        out.clear();
+    }
 };
 
 class TextComparison final : public FilterNode {
@@ -765,14 +763,48 @@ private:
                      .arg(fieldName(field))
                      .arg(Decimal::maxDigits)
                      .arg(describe(value)));
-        if (kind == ValueKind::Integer) {
-            if (const std::optional<qint64> whole = exact.toInteger())
-                return std::make_unique<IntegerComparison>(field, op, *whole, 1);
-        } else if (kind == ValueKind::Unsigned) {
-            if (const std::optional<quint64> whole = exact.toUnsigned())
-                return std::make_unique<UnsignedComparison>(field, op, *whole);
+        if (kind == ValueKind::Decimal)
+            return std::make_unique<DecimalComparison>(field, op, exact);
+        return makeWhole(field, kind, op, exact);
+    }
+
+    // An integer field against any number, as a comparison with a whole number: v < 1.5 is
+    // v < 2, v >= 1.5 is v >= 2, v = 1.5 holds for none; a bound beyond the field's range holds
+    // for every value or for none.
+    static NodePtr makeWhole(int field, ValueKind kind, CompareOp op, const Decimal& number) {
+        const bool whole = number == number.floor();
+        Decimal bound = number;
+        switch (op) {
+        case CompareOp::Equal:
+            if (!whole)
+                return std::make_unique<NoRow>();
+            break;
+        case CompareOp::NotEqual:
+            if (!whole)
+                return std::make_unique<NullTest>(field, false);
+            break;
+        case CompareOp::Less:
+        case CompareOp::GreaterEqual:
+            bound = number.ceil();
+            break;
+        case CompareOp::LessEqual:
+        case CompareOp::Greater:
+            bound = number.floor();
+            break;
         }
-        return std::make_unique<ExactComparison>(field, op, exact);
+        if (kind == ValueKind::Unsigned) {
+            if (const std::optional<quint64> value = bound.toUnsigned())
+                return std::make_unique<UnsignedComparison>(field, op, *value);
+        } else if (const std::optional<qint64> value = bound.toInteger()) {
+            return std::make_unique<IntegerComparison>(field, op, *value, 1);
+        }
+        // Beyond the range: above every value or below every one.
+        const bool above = !bound.isNegative();
+        const bool below = op == CompareOp::Less || op == CompareOp::LessEqual;
+        const bool passes = op == CompareOp::NotEqual || (op != CompareOp::Equal && below == above);
+        if (passes)
+            return std::make_unique<NullTest>(field, false);
+        return std::make_unique<NoRow>();
     }
 
     NodePtr makeBoolean(int field, CompareOp op, const Token& value) const {

@@ -121,7 +121,7 @@ int Recordset::FieldIndex(const QString& name) const {
 
 // ---- keeping up with the storage ----
 
-void Recordset::sync() const {
+inline void Recordset::sync() const {
     // Nearly always in step; this check is kept small so that the callers here inline it.
     if (!m_view->inStepWith(*m_storage))
         catchUp();

@@ -67,7 +67,6 @@ struct RecordsetView {
 
 struct RecordsetAccess {
     static RecordStorage& storage(const Recordset& recordset) { return *recordset.m_storage; }
-    static RecordsetView& view(const Recordset& recordset) { return *recordset.m_view; }
     /// A record set over `storage`, which the caller has filled.
     static RecordsetPtr create(std::shared_ptr<RecordStorage> storage);
     /// The storage rows `recordset` shows, in its order.
