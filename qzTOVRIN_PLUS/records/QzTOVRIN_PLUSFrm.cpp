@@ -305,17 +305,20 @@ void TFrmTOVRIN_PLUS::FormCreate(QObject*) {
         FReviewMode = hostReviewMode(QStringLiteral("TOVRIN_PLUS"));
     UpdateVerifyControls();
 
-    actReportPrint = new vcl::TAction(this);
+    actReportPrint = new qz::TRepPrintAction(this);
     actReportPrint->setObjectName(QStringLiteral("actReportPrint"));
     actReportPrint->SetCaption(QStringLiteral("打印"));
     actReportPrint->SetHint(QStringLiteral("打印|打印预览"));
     actReportPrint->SetImageIndex(19);
+    actReportPrint->SetPreview(true);
     btnPrint->SetAction(actReportPrint);
-    actExportExcel = new vcl::TAction(this);
+    actExportExcel = new qz::TRepExportExcel(this);
     actExportExcel->setObjectName(QStringLiteral("actExportExcel"));
     actExportExcel->SetCaption(QStringLiteral("导出"));
     actExportExcel->SetHint(QStringLiteral("导出|导出到Excel文件"));
     actExportExcel->SetImageIndex(9);
+    actExportExcel->SetShowTitle(true);
+    actExportExcel->SetAskFileName(true);
     btnExcel->SetAction(actExportExcel);
 
     // The picker starts on "<全部>" (every account set the operator may see), so that the
@@ -467,6 +470,11 @@ void TFrmTOVRIN_PLUS::tvYwlbChange(QObject*, vcl::TTreeNode* node) {
     if (m_destroying || !entry->EntryFrame)
         return;
     entry->EntryFrame->SetZOrder(true);
+    for (qz::TRepExportAction* output :
+         std::initializer_list<qz::TRepExportAction*>{actReportPrint, actExportExcel}) {
+        output->SetSource(entry->EntryFrame->DBGridEh1);
+        output->SetTitle(entry->Text());
+    }
     bindToolBar(*entry->EntryFrame);
     entry->EntryFrame->RefreshList();
 }

@@ -15,6 +15,7 @@
 
 #include "IModuleWindow.h"
 #include "QzTOVRIN_PLUS_Rules.h"
+#include "Qzexportutils.h"
 #include "listframe/Base_ListFrame.h"
 #include "module/qzTOVRIN_PLUS.h"
 #include "ui/TForm.h"
@@ -113,9 +114,10 @@ public:
     vcl::TLabel* lbl5;
     vcl::TLabel* lbl6;
     vcl::TLabel* lbl7;
-    /// The tool bar's print and export actions, for entries whose frame has none of its own.
-    vcl::TAction* actReportPrint = nullptr;
-    vcl::TAction* actExportExcel = nullptr;
+    /// The tool bar's print (a preview) and export actions, for entries whose frame has none of
+    /// its own; the selected entry's grid is their source and its text their title.
+    qz::TRepPrintAction* actReportPrint = nullptr;
+    qz::TRepExportExcel* actExportExcel = nullptr;
 
     /// The first entry the last BuildNavigation added; null before.
     TYwlbNode* FirstEntry() const { return FFirstEntry; }
