@@ -3,15 +3,20 @@
 #include "HostSession.h"
 #include "HostSettingsBlock.h"
 #include "MainForm.h"
+#include "Qzexportutils.h"
 #include "qzserver/DemoSeed.h"
+#include "ui/ModalDriver.h"
+#include "ui/TAction.h"
 #include "ui/TApplication.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -58,6 +63,32 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
+/// Runs the record list's export and the tool bar's print, which the export folder sends into
+/// `folder` without a dialog. Answers the files they wrote; a message either shows (a failure)
+/// is answered at once, so that nothing waits for a person, and comes back in `messages`.
+QStringList runOutputs(QWidget& mainForm, const QDir& folder, QStringList& messages) {
+    qz::SetExportFolder(folder.absolutePath());
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    const vcl::ScopedModalDriver answerAtOnce([&messages](QWidget* dialog) {
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        messages << (box ? box->text() : dialog->windowTitle());
+        return vcl::mrCancel;
+    });
+    for (const char* name : {"actExcel", "actReportPrint"}) {
+        auto* action = mainForm.findChild<vcl::TAction*>(QLatin1String(name));
+        if (!action)
+            messages << QStringLiteral("no action %1 to run").arg(QLatin1String(name));
+        else
+            action->Execute();
+    }
+    QStringList written;
+    for (const QFileInfo& file : folder.entryInfoList(
+             {QStringLiteral("*.xlsx"), QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        if (file.lastModified() >= started)
+            written << file.filePath();
+    return written;
+}
+
 } // namespace
 
 int RunScreenshots(const HostOptions& options) {
@@ -90,6 +121,15 @@ int RunScreenshots(const HostOptions& options) {
     if (!mainForm.grab().save(file))
         return fail(QStringLiteral("cannot write %1").arg(file));
     QTextStream(stdout) << file << '\n';
+    QStringList messages;
+    const QStringList outputs = runOutputs(mainForm, folder, messages);
+    if (!messages.isEmpty())
+        return fail(QStringLiteral("the export or print failed: %1")
+                        .arg(messages.join(QStringLiteral("; "))));
+    if (outputs.size() != 2)
+        return fail(QStringLiteral("the export and print wrote %1").arg(outputs.join(u' ')));
+    for (const QString& output : outputs)
+        QTextStream(stdout) << output << '\n';
     return 0;
 }
 

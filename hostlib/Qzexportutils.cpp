@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -104,9 +105,10 @@ void TRepExportExcel::SetAskFileName(bool askFileName) {
 
 QString TRepExportExcel::targetPath(QWidget* window) const {
     const QString extension = QStringLiteral(".xlsx");
+    const QString name = m_fileName.isEmpty() ? Title() : m_fileName;
     if (!ExportFolder().isEmpty())
-        return ExportFilePath(preparedExportFolder(), m_fileName, extension);
-    const QString suggested = ExportFilePath(documentsFolder(), m_fileName, extension);
+        return ExportFilePath(preparedExportFolder(), name, extension);
+    const QString suggested = ExportFilePath(documentsFolder(), name, extension);
     return m_askFileName ? askSavePath(window, suggested) : suggested;
 }
 

@@ -69,7 +69,8 @@ public:
     /// Both options off.
     explicit TRepExportExcel(QObject* owner = nullptr);
 
-    /// The workbook's name without folder and extension; "export" when it is empty.
+    /// The workbook's name without folder and extension; the title when it is empty, and
+    /// "export" when that is empty too.
     QString FileName() const { return m_fileName; }
     void SetFileName(const QString& fileName);
     bool ShowTitle() const { return m_showTitle; }

@@ -11,7 +11,8 @@ namespace qz {
 QString SafeFileName(const QString& name, const QString& fallback);
 
 /// The path of the file `name` (made safe as above, "export" when nothing is left) with
-/// `extension` (".xlsx") in `folder`.
+/// `extension` (".xlsx") in `folder`. A name too long for the file system (255 bytes, less
+/// room for the writer's temporary suffix) is cut at a whole character.
 QString ExportFilePath(const QString& folder, const QString& name, const QString& extension);
 
 } // namespace qz

@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -189,6 +190,35 @@ void writeHeader(lxw_workbook* workbook, lxw_worksheet* sheet, lxw_row_t headerR
     worksheet_freeze_panes(sheet, headerRow + 1, 0);
 }
 
+/// The permissions a file made here gets (rw for all, less the process's umask, as the kernel
+/// reports it), 0644 where it does not say.
+QFileDevice::Permissions newFilePermissions() {
+    int mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:")) {
+                bool read = false;
+                const int value = line.mid(6).trimmed().toInt(&read, 8);
+                if (read)
+                    mask = value;
+            }
+    const int mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    const std::pair<int, QFileDevice::Permissions> bits[] = {
+        {0400, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+        {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+        {0040, QFileDevice::ReadGroup},
+        {0020, QFileDevice::WriteGroup},
+        {0004, QFileDevice::ReadOther},
+        {0002, QFileDevice::WriteOther},
+    };
+    for (const auto& [bit, permission] : bits)
+        if (mode & bit)
+            permissions |= permission;
+    return permissions;
+}
+
 QString errorText(lxw_error code, const QString& path) {
     return QStringLiteral("无法写入文件 %1：%2")
         .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(code)));
@@ -257,6 +287,9 @@ WorkbookResult WriteGridWorkbook(const vcl::TDBGridColumnsEh& columns, vcl::TDat
         writeWorkbook(columns, dataSet, title, titleRow, partial.fileName(), progress, error);
     if (result != WorkbookResult::Written)
         return result;
+    // The temporary file was made readable by its owner alone; the workbook is an ordinary
+    // file of the user's, as any program would make it.
+    partial.setPermissions(newFilePermissions());
     const QByteArray from = QFile::encodeName(partial.fileName());
     const QByteArray to = QFile::encodeName(path);
     if (std::rename(from.constData(), to.constData()) != 0) {

@@ -15,6 +15,7 @@
 
 #include "IModuleWindow.h"
 #include "QzTOVRIN_PLUS_Rules.h"
+#include "Qzexportutils.h"
 #include "listframe/Base_ListFrame.h"
 #include "module/qzTOVRIN_PLUS.h"
 #include "ui/TForm.h"

@@ -5,6 +5,7 @@
 #include "HostSession.h"
 #include "LoginDialog.h"
 #include "QtPrinters.h"
+#include "SheetReader.h"
 #include "ui/ModalDriver.h"
 
 #include <QDialogButtonBox>
@@ -222,7 +223,7 @@ TEST(HostStoreOfItsOwn, StartsWithoutDemoOperatorsAndIsAdministeredFromTheComman
     EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
 }
 
-TEST(HostScreenshot, WritesThePictureOfTheMainWindow) {
+TEST(HostScreenshot, WritesThePictureOfTheMainWindowAndTheListsExportAndPrint) {
     QTemporaryDir folder;
     QProcess process;
     process.start(QStringLiteral("./qzhost"), {QStringLiteral("--screenshot"), folder.path()});
@@ -230,6 +231,14 @@ TEST(HostScreenshot, WritesThePictureOfTheMainWindow) {
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QImage picture(folder.filePath(QStringLiteral("main.png")));
     EXPECT_GT(picture.width(), 400);
+    const QDir written(folder.path());
+    const QStringList workbooks = written.entryList({QStringLiteral("单位业绩报酬_*.xlsx")});
+    ASSERT_EQ(workbooks.size(), 1) << written.entryList().join(u' ').toStdString();
+    const QStringList rows = qztest::SheetRows(written.filePath(workbooks.first()));
+    ASSERT_GT(rows.size(), 2);
+    EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("s:单位业绩报酬|")));
+    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("s:账套|s:权益类型|s:登记日|s:除权日|")));
+    EXPECT_EQ(written.entryList({QStringLiteral("*.pdf")}), QStringList{"单位业绩报酬.pdf"});
 }
 
 struct HeadlessCase {

@@ -23,6 +23,10 @@
 #include "ui/controls/TToolButton.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -173,6 +177,33 @@ TEST_F(MainWindow, TheFirstShowSelectsTheEntryLoadsItsRowsAndBindsTheToolBar) {
     EXPECT_TRUE(list->SortEnabled());
     EXPECT_FALSE(list->VerifyEnabled());
     EXPECT_TRUE(static_cast<bool>(list->MultiSelectAction));
+}
+
+TEST_F(MainWindow, TheToolBarPrintsAndExportsTheSelectedEntrysGrid) {
+    QTemporaryDir folder;
+    qz::SetExportFolder(folder.path());
+    const auto noFolder = qScopeGuard([] { qz::SetExportFolder({}); });
+    ado::RecordsetPtr names = ado::Recordset::Create({column("vc_name", ado::adVarWChar)});
+    names->AppendRow({QStringLiteral("甲,七")});
+    host.setAnswer(QStringLiteral("GetZTMC_List_Trade"), {0, ado::RecordsetToXml(*names), {}});
+    TFrmTOVRIN_PLUS& shown = showWindow();
+    TFramTOVRIN_PLUS_List* list = frame();
+    ASSERT_NE(list, nullptr);
+    for (qz::TRepExportAction* output :
+         std::initializer_list<qz::TRepExportAction*>{shown.actReportPrint, shown.actExportExcel}) {
+        EXPECT_EQ(output->Source(), list->DBGridEh1);
+        EXPECT_EQ(output->Title(), QStringLiteral("单位业绩报酬"));
+    }
+    EXPECT_TRUE(shown.actReportPrint->Preview());
+    EXPECT_TRUE(shown.actExportExcel->ShowTitle());
+    EXPECT_TRUE(shown.actExportExcel->AskFileName());
+    EXPECT_EQ(shown.btnPrint->Action(), shown.actReportPrint) << "the list has no print of its own";
+
+    QTest::mouseClick(shown.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(shown.btnExcel, Qt::LeftButton);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+              (QStringList{"单位业绩报酬.pdf", "单位业绩报酬_1,7_甲,七.xlsx"}));
+    EXPECT_TRUE(host.boxes().isEmpty());
 }
 
 TEST_F(MainWindow, WithReviewOnTheFrameShowsReviewAndTheReviewButtonsAreItsActions) {

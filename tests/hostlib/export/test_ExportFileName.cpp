@@ -37,4 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"BlanksAround", "  名称  ", "名称.xlsx"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST(ExportFileName, ALongNameIsCutBetweenCharactersToFitTheFileSystem) {
+    // Every account set's name joined: far more than a file system takes in one name.
+    QString name = QStringLiteral("单位业绩报酬_1,2,3_");
+    for (int i = 0; i < 60; ++i)
+        name += QStringLiteral("稳健配置FOF😀,");
+    const QString path =
+        qz::ExportFilePath(QStringLiteral("/exports"), name, QStringLiteral(".xlsx"));
+    const QString file = QFileInfo(path).fileName();
+    EXPECT_LE(file.toUtf8().size() + 7, 255);
+    EXPECT_GT(file.toUtf8().size(), 200);
+    ASSERT_TRUE(file.endsWith(QStringLiteral(".xlsx")));
+    const QString kept = file.chopped(5);
+    EXPECT_TRUE(name.startsWith(kept));
+    EXPECT_FALSE(kept.back().isHighSurrogate()) << "no half of a character is left";
+}
+
 } // namespace

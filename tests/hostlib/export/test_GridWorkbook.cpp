@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -100,6 +101,18 @@ TEST_F(GridWorkbook, WritesTitleHeaderAndTypedCellsInTheGridsOrder) {
     const QByteArray sheet = UnzipMember(path("list.xlsx"), "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheet.contains("<pane ySplit=\"2\"")) << "the header row stays in view";
     EXPECT_TRUE(sheet.contains("width=\"20")) << "140 pixels are 20 characters";
+}
+
+TEST_F(GridWorkbook, TheWorkbookIsAnOrdinaryFileOfTheUsers) {
+    const mode_t previous = umask(027);
+    const auto result = qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("t"),
+                                              qz::TitleRow::Shown, path("list.xlsx"));
+    umask(previous);
+    ASSERT_EQ(result, qz::WorkbookResult::Written);
+    EXPECT_EQ(QFile::permissions(path("list.xlsx")),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ReadGroup)
+        << "readable as the umask allows, not only by its owner as a temporary file is";
 }
 
 TEST_F(GridWorkbook, WithoutTheTitleRowTheHeaderComesFirstAndStaysInView) {

@@ -84,6 +84,13 @@ TEST_F(ExportAction, WithoutTheTitleOptionTheHeaderIsTheFirstRow) {
     EXPECT_EQ(SheetRows(path("单位业绩报酬_1_稳健.xlsx")), kListWithTitle.mid(1));
 }
 
+TEST_F(ExportAction, WithoutAFileNameTheTitleNamesTheWorkbook) {
+    const ExportFolderScope exportFolder(folder.path());
+    exporter.SetFileName({});
+    exporter.Execute();
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"单位业绩报酬.xlsx"});
+}
+
 TEST_F(ExportAction, TheSaveDialogOffersTheFileNameInTheDocumentsFolder) {
     QString offeredFolder;
     QStringList offeredFiles;
