@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
                           clonePeer(&CloneFixture::plainOrder, &CloneFixture::plain));
     qzbench::registerPair("clone_view", sizes, cloneOurs(&CloneFixture::view, true),
                           clonePeer(&CloneFixture::viewOrder, &CloneFixture::view));
+    // What matters is that the cost stays flat from 10^3 rows to 10^6; the bounds say how far
+    // above the least an independent cursor costs a record set may stand (its objects, and the
+    // filter and sort texts read and matched to the order kept for them).
     return qzbench::runSideBySide(
-        argc, argv, {{"clone_plain", 10.0, 1'000'000}, {"clone_view", 10.0, 1'000'000}});
+        argc, argv, {{"clone_plain", 10.0, 1'000'000}, {"clone_view", 25.0, 1'000'000}});
 }

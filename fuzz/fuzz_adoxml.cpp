@@ -1,9 +1,11 @@
-// Feeds record sets in the ADO XML persistence format to ado::XmlToRecordset.
-// Input: the XML text itself.
+// Feeds record sets in the ADO XML persistence format to ado::XmlToRecordset, and the same
+// bytes as they are to ado::XmlBytesToRecordset. Input: the XML document's bytes.
 //
 // Any text must be either refused with a reason or read into a record set whose rows can be
 // walked. What the writer makes of a record set read that way must read back to the same
-// fields and values, and write again to the same text.
+// fields and values, and write again to the same text. The bytes must get the text's answer:
+// refused when it is, read into the same record set when it is not (bytes that are not UTF-8
+// become U+FFFD in the text, which is refused as well).
 
 #include "FuzzSupport.h"
 #include "data/AdoXml.h"
@@ -66,14 +68,28 @@ void checkRecordset(ado::Recordset& read) {
                   "the writer's text is written again as it is");
 }
 
+void checkBytesAnswerAsText(const QByteArray& bytes, const ado::RecordsetPtr& fromText) {
+    QString error;
+    const ado::RecordsetPtr fromBytes = ado::XmlBytesToRecordset(bytes, &error);
+    qzfuzz::check((fromBytes != nullptr) == (fromText != nullptr),
+                  "the bytes are read when the text is, and refused when it is", error);
+    if (!fromBytes) {
+        qzfuzz::check(!error.isEmpty(), "refused bytes say why");
+        return;
+    }
+    qzfuzz::check(ado::RecordsetToXml(*fromBytes) == ado::RecordsetToXml(*fromText),
+                  "the bytes read into the text's record set");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QString xml =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString xml = QString::fromUtf8(bytes);
     try {
         QString error;
         const ado::RecordsetPtr recordset = ado::XmlToRecordset(xml, &error);
+        checkBytesAnswerAsText(bytes, recordset);
         if (!recordset) {
             qzfuzz::check(!error.isEmpty(), "a refused record set says why");
             return 0;

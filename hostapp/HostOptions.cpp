@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "admin/AdminCommand.h"
+#include "services/SafeText.h"
 #include "sys/TIniFile.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--user", &HostOptions::user},
     {"--password-file", &HostOptions::passwordFile},
     {"--screenshot", &HostOptions::screenshotFolder},
+    {"--export-dir", &HostOptions::exportFolder},
 };
 
 std::optional<int> reviewModeOf(const QString& text) {
@@ -57,7 +59,8 @@ QString passwordRefusal() {
 /// secret typed into the wrong option.
 QString shownOption(const QString& argument) {
     const qsizetype equals = argument.indexOf(u'=');
-    return equals < 0 ? argument : argument.left(equals) + QStringLiteral("=…");
+    return qzserver::echoed(equals < 0 ? argument : argument.left(equals)) +
+           (equals < 0 ? QString() : QStringLiteral("=…"));
 }
 
 /// The words after "admin": --db is the host's, everything else goes to the command (which
@@ -87,6 +90,7 @@ HostOptions fromIni(const QString& iniFile) {
     options.serverFingerprint =
         ini.ReadString(QStringLiteral("Host"), QStringLiteral("ServerFingerprint"), {});
     options.user = ini.ReadString(QStringLiteral("Host"), QStringLiteral("User"), {});
+    options.exportFolder = ini.ReadString(QStringLiteral("Export"), QStringLiteral("Folder"), {});
     options.reviewMode =
         reviewModeOf(ini.ReadString(QStringLiteral("TOVRIN_PLUS"), QStringLiteral("ReviewMode"),
                                     QStringLiteral("off")))
@@ -117,8 +121,8 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
                 return fail(error, QStringLiteral("--review needs on or off"));
             const auto mode = reviewModeOf(arguments.at(++i));
             if (!mode)
-                return fail(
-                    error, QStringLiteral("--review needs on or off, not %1").arg(arguments.at(i)));
+                return fail(error, QStringLiteral("--review needs on or off, not %1")
+                                       .arg(qzserver::echoed(arguments.at(i))));
             options.reviewMode = *mode;
             continue;
         }
@@ -165,7 +169,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
 QString HostUsage() {
     return QStringLiteral(
                "usage: qzhost [--db URL | --server URL] [--user LOGIN] [--password-file FILE]\n"
-               "              [--review on|off] [--seed-demo]\n"
+               "              [--review on|off] [--seed-demo] [--export-dir DIR]\n"
                "       qzhost --screenshot DIR [--review on|off]\n"
                "       qzhost call SERVICE 'PARAMS' --user LOGIN [--db URL | --server URL]\n"
                "              [--password-file FILE] [--seed-demo]\n"
@@ -187,6 +191,9 @@ QString HostUsage() {
                "  --password-file F   read the operator's password from the first line of F\n"
                "  --review on|off     the module's review mode (default off, or [TOVRIN_PLUS]\n"
                "                      ReviewMode in qzhost.ini)\n"
+               "  --export-dir DIR    write exports (.xlsx) and prints (.pdf) into DIR without "
+               "asking\n"
+               "                      ([Export] Folder= in qzhost.ini)\n"
                "  --screenshot DIR    render the windows to PNG files on a throwaway demo "
                "database\n"
                "  --seed-demo         fill a new, empty database with the demo operators and "

@@ -2,7 +2,8 @@
 // HostOptions: what the reference host is asked to do, from its command line and its own ini
 // file (the executable's path with ".ini"): which database or application server, which
 // operator, the module's
-// review mode, and whether to run one business method, take screenshots or start normally.
+// review mode, where exports go, and whether to run one business method, take screenshots or start
+// normally.
 //
 // Passwords never come from the command line itself: from a file (--password-file), or typed
 // at a prompt or in the login dialog.
@@ -21,7 +22,7 @@ struct HostOptions {
     /// data folder.
     QString database;
     /// The application server, https://host:port; empty = the services in this process over
-    /// `database`.
+    /// `database`. A server in the ini file is used unless --db is on the command line.
     QString server;
     /// A PEM file of the CAs that sign the server's certificate; empty = the system's store.
     QString serverCaFile;
@@ -36,6 +37,9 @@ struct HostOptions {
     QString params;
     /// For Mode::Screenshot.
     QString screenshotFolder;
+    /// The folder exports and prints are written to without a dialog (--export-dir, or
+    /// [Export] Folder= in the ini file); empty = the user is asked.
+    QString exportFolder;
     /// For Mode::Admin: the words after "admin" (without --db, which the host takes).
     QStringList adminArguments;
     /// Whether a new, empty store gets the demo operators and records (--seed-demo); the

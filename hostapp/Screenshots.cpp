@@ -49,10 +49,13 @@ int fail(const QString& reason) {
     return 1;
 }
 
-/// Lets posted start-up work (the module's own messages) run before a picture is taken.
+/// Lets posted start-up work (the module's own messages) run before a picture is taken, and
+/// then the idle step that enables the actions, as the event loop runs it before it waits.
 void settle() {
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    vcl::Application()->Idle();
+    QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "LoginDialog.h"
 #include "MainForm.h"
 #include "QuitOnSignals.h"
+#include "Qzexportutils.h"
 #include "Qzwinutils.h"
 #include "Screenshots.h"
 #include "ui/TApplication.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "qzhost: " << error << "\n\n" << qzhost::HostUsage();
         return 2;
     }
+    qz::SetExportFolder(options->exportFolder);
     switch (options->mode) {
     case qzhost::HostOptions::Mode::Call:
         return qzhost::RunCall(*options);

@@ -1,15 +1,22 @@
 #pragma once
 // Date texts in the host's date format, yyyy-MM-dd, which is also the wire format of business
-// methods.
+// methods, its time format HH:mm:ss, and the host's conversion of a variant to a date.
 
 #include "sys/TDateTime.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace qz {
 
 /// The date part of `value` as yyyy-MM-dd; empty for a value that is not a date (NaN, out of
 /// range).
 QString qzDateToStr(vcl::TDateTime value);
+/// The time of day of `value` as HH:mm:ss; empty for a value that is not a date.
+QString qzTimeToStr(vcl::TDateTime value);
+/// The date-time a variant stands for: a number as a TDateTime, a QDate or QDateTime, a text
+/// "yyyy-MM-dd" with an optional time ("yyyy-MM-dd HH:mm:ss" or with a T). 0 (no date) for
+/// Null, an empty text and anything that is no date.
+vcl::TDateTime qzVarToDateTime(const QVariant& value);
 
 } // namespace qz

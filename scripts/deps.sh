@@ -7,7 +7,8 @@ packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libpugixml-dev
           libsqlite3-dev libpq-dev libxlsxwriter-dev libsodium-dev fonts-noto-cjk
           libcpp-httplib-dev libssl-dev)
 if [ "${1:-run}" = test ]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql unzip)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth postgresql unzip
+              poppler-utils)
     # The fuzz tree (scripts/fuzz.sh): clang, and the runtime that holds libFuzzer and the
     # sanitizers for clang (only recommended by clang-14, so named here).
     packages+=(clang-14 libclang-rt-14-dev)

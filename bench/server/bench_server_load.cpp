@@ -306,9 +306,8 @@ bool runRound(const Options& options, int operators) {
     auto server = fingerprint ? qzserverd::AppServer::create(settings, &error) : nullptr;
     if (!server)
         qFatal("the server did not start: %s", qPrintable(error));
-    std::thread serving([&] { server->run(); });
-    while (!server->isServing())
-        std::this_thread::yield();
+    if (!server->start())
+        qFatal("the load server did not listen");
 
     std::atomic<qint64> lastId{kInitialRecords};
     std::vector<std::unique_ptr<qzprotocol::ServerClient>> clients;
@@ -331,8 +330,7 @@ bool runRound(const Options& options, int operators) {
         thread.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     clients.clear();
-    server->stop();
-    serving.join();
+    server.reset();
 
     qzbench::LoadOutcome outcome;
     std::vector<double> all;
@@ -352,6 +350,14 @@ bool runRound(const Options& options, int operators) {
         outcome.addedIds += worker->tally.added;
     }
     const QStringList faults = qzbench::checkLoad(database->connection(), outcome, firstAuditRow);
+    for (int action = 0; action < kActions; ++action) {
+        std::vector<double> one;
+        for (const auto& worker : workers)
+            one.insert(one.end(), worker->tally.latencies[action].begin(),
+                       worker->tally.latencies[action].end());
+        std::fprintf(stderr, "  %-7s %7zu calls  median %6.2f  p99 %7.2f ms\n",
+                     kActionNames[action], one.size(), percentile(one, 0.5), percentile(one, 0.99));
+    }
     std::printf("%9d %8zu %9.0f %8.2f %8.2f %10.2f %8lld   %s\n", operators, all.size(),
                 double(all.size()) / elapsed, percentile(all, 0.5), percentile(all, 0.99),
                 percentile(single, 0.99), static_cast<long long>(refused),

@@ -17,23 +17,15 @@
 #include <QCoreApplication>
 #include <map>
 #include <memory>
-#include <thread>
 
 namespace {
 
 struct Remote {
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<qzserverd::AppServer> server;
-    std::thread serving;
     std::unique_ptr<qzprotocol::ServerClient> client;
 
-    ~Remote() {
-        client.reset();
-        if (serving.joinable()) {
-            server->stop();
-            serving.join();
-        }
-    }
+    ~Remote() { client.reset(); }
 };
 
 Remote& remote(int rows) {
@@ -59,9 +51,8 @@ Remote& remote(int rows) {
     made.server = qzserverd::AppServer::create(settings, &error);
     if (!made.server)
         qFatal("the server did not start: %s", qPrintable(error));
-    made.serving = std::thread([&made] { made.server->run(); });
-    while (!made.server->isServing())
-        std::this_thread::yield();
+    if (!made.server->start())
+        qFatal("the bench server did not listen");
     made.client = qzprotocol::ServerClient::create(
         {QStringLiteral("https://127.0.0.1:%1").arg(made.server->port()), {}, *fingerprint, 60},
         &error);

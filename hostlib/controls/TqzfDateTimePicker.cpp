@@ -10,9 +10,22 @@
 
 namespace qz {
 
+namespace {
+
+/// The date field: Tab moves to the next control rather than to the next part of the date,
+/// as the toolkit's pickers do; Left and Right move between the parts.
+class DateField : public QDateTimeEdit {
+public:
+    using QDateTimeEdit::QDateTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+} // namespace
+
 TqzfDateTimePicker::TqzfDateTimePicker(QWidget* parent)
-    : TqzfCommonCalendar(parent), m_checkBox(new QCheckBox(this)),
-      m_editor(new QDateTimeEdit(this)) {
+    : TqzfCommonCalendar(parent), m_checkBox(new QCheckBox(this)), m_editor(new DateField(this)) {
     m_checkBox->setObjectName(QStringLiteral("checkBox"));
     m_checkBox->setChecked(m_checked);
     m_checkBox->setVisible(m_showCheckbox);

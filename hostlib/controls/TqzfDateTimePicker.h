@@ -3,7 +3,8 @@
 // that says whether the field holds a value at all. A cleared check box makes GetDateValue
 // Null; the field then looks disabled but keeps its date, which returns with the tick.
 // Backed by a QCheckBox and a QDateTimeEdit side by side (object names "checkBox", "editor");
-// dates show as yyyy-MM-dd with a drop-down calendar, times as HH:mm:ss.
+// dates show as yyyy-MM-dd with a drop-down calendar, times as HH:mm:ss. Tab leaves the field at
+// once; Left and Right move between its parts.
 
 #include "controls/TqzfCommonCalendar.h"
 

@@ -1,29 +1,12 @@
 #include "ExcelNumberFormat.h"
 
+#include "sys/FormatFloat.h"
+
 #include <QStringList>
 
 namespace qz {
 
 namespace {
-
-/// Splits a mask at the ';' outside quotes.
-QStringList sectionsOf(const QString& mask) {
-    QStringList sections(1);
-    QChar quote;
-    for (const QChar c : mask) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections.append(QString());
-            continue;
-        }
-        sections.last() += c;
-    }
-    return sections;
-}
 
 /// Characters a spreadsheet format shows as they stand, without quotes.
 bool showsAsItStands(QChar c) {
@@ -119,7 +102,7 @@ QString convertSection(const QString& section) {
 } // namespace
 
 QString ExcelNumberFormat(const QString& mask) {
-    const QStringList sections = sectionsOf(mask);
+    const QStringList sections = vcl::FormatFloatSections(mask);
     if (sections.first().isEmpty())
         return QStringLiteral("General");
     const QString positive = convertSection(sections.first());

@@ -21,9 +21,7 @@ namespace qz {
 
 namespace {
 
-constexpr int kTitleRow = 0;
-constexpr int kHeaderRow = 1;
-constexpr int kFirstDataRow = 2;
+constexpr lxw_row_t kTitleRow = 0;
 // Progress is reported, and cancellation looked at, once per this many rows.
 constexpr int kProgressStep = 500;
 // A grid pixel in spreadsheet width units (characters of the default font).
@@ -156,8 +154,8 @@ lxw_error writeCell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t col,
     return worksheet_write_string(sheet, row, col, text.constData(), column.format);
 }
 
-void writeTitleAndHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const QString& title,
-                         const std::vector<ExportColumn>& columns) {
+void writeTitle(lxw_workbook* workbook, lxw_worksheet* sheet, const QString& title,
+                const std::vector<ExportColumn>& columns) {
     lxw_format* titleFormat = workbook_add_format(workbook);
     format_set_bold(titleFormat);
     format_set_font_size(titleFormat, 14);
@@ -171,7 +169,10 @@ void writeTitleAndHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const QSt
                               titleFormat);
     else
         worksheet_write_string(sheet, kTitleRow, 0, titleText.constData(), titleFormat);
+}
 
+void writeHeader(lxw_workbook* workbook, lxw_worksheet* sheet, lxw_row_t headerRow,
+                 const std::vector<ExportColumn>& columns) {
     lxw_format* headerFormat = workbook_add_format(workbook);
     format_set_bold(headerFormat);
     format_set_bg_color(headerFormat, 0xE8E8E8);
@@ -181,11 +182,11 @@ void writeTitleAndHeader(lxw_workbook* workbook, lxw_worksheet* sheet, const QSt
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto col = static_cast<lxw_col_t>(i);
         const QByteArray caption = columns[i].column->Title().Caption().toUtf8();
-        worksheet_write_string(sheet, kHeaderRow, col, caption.constData(), headerFormat);
+        worksheet_write_string(sheet, headerRow, col, caption.constData(), headerFormat);
         const double width = std::max(columns[i].column->Width() / kPixelsPerCharacter, 4.0);
         worksheet_set_column(sheet, col, col, width, nullptr);
     }
-    worksheet_freeze_panes(sheet, kFirstDataRow, 0);
+    worksheet_freeze_panes(sheet, headerRow + 1, 0);
 }
 
 QString errorText(lxw_error code, const QString& path) {
@@ -195,7 +196,7 @@ QString errorText(lxw_error code, const QString& path) {
 
 /// Writes the workbook to `path` (the temporary file); answers Written, Cancelled or Failed.
 WorkbookResult writeWorkbook(const vcl::TDBGridColumnsEh& gridColumns, vcl::TDataSet& dataSet,
-                             const QString& title, const QString& path,
+                             const QString& title, TitleRow titleRow, const QString& path,
                              const WorkbookProgress& progress, QString* error) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -209,14 +210,17 @@ WorkbookResult writeWorkbook(const vcl::TDBGridColumnsEh& gridColumns, vcl::TDat
     const QByteArray sheetName = sheetNameOf(title).toUtf8();
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, sheetName.constData());
     const std::vector<ExportColumn> columns = exportColumns(gridColumns, workbook);
-    writeTitleAndHeader(workbook, sheet, title, columns);
+    const lxw_row_t headerRow = titleRow == TitleRow::Shown ? kTitleRow + 1 : kTitleRow;
+    if (titleRow == TitleRow::Shown)
+        writeTitle(workbook, sheet, title, columns);
+    writeHeader(workbook, sheet, headerRow, columns);
 
     const int total = dataSet.Active() ? dataSet.RecordCount() : 0;
     lxw_error failure = LXW_NO_ERROR;
     bool cancelled = false;
     for (int recNo = 1; recNo <= total && failure == LXW_NO_ERROR && !cancelled; ++recNo) {
         const vcl::ActiveRowScope row(&dataSet, recNo);
-        const auto sheetRow = static_cast<lxw_row_t>(kFirstDataRow + recNo - 1);
+        const auto sheetRow = static_cast<lxw_row_t>(headerRow + recNo);
         for (size_t i = 0; i < columns.size() && failure == LXW_NO_ERROR; ++i)
             failure = writeCell(sheet, sheetRow, static_cast<lxw_col_t>(i), columns[i]);
         if (progress && (recNo % kProgressStep == 0 || recNo == total))
@@ -236,7 +240,7 @@ WorkbookResult writeWorkbook(const vcl::TDBGridColumnsEh& gridColumns, vcl::TDat
 } // namespace
 
 WorkbookResult WriteGridWorkbook(const vcl::TDBGridColumnsEh& columns, vcl::TDataSet& dataSet,
-                                 const QString& title, const QString& path,
+                                 const QString& title, TitleRow titleRow, const QString& path,
                                  const WorkbookProgress& progress, QString* error) {
     // The temporary file's name is reserved beside the target, so the final rename stays on
     // one file system and replaces the target in one step.
@@ -250,7 +254,7 @@ WorkbookResult WriteGridWorkbook(const vcl::TDBGridColumnsEh& columns, vcl::TDat
     }
     partial.close();
     const WorkbookResult result =
-        writeWorkbook(columns, dataSet, title, partial.fileName(), progress, error);
+        writeWorkbook(columns, dataSet, title, titleRow, partial.fileName(), progress, error);
     if (result != WorkbookResult::Written)
         return result;
     const QByteArray from = QFile::encodeName(partial.fileName());

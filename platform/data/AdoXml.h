@@ -27,7 +27,8 @@
 // A long text is read on the calling thread and idle threads of Qt's global pool, up to eight
 // in all and never more than the process's cores; the environment variable QZ_XML_READ_THREADS
 // sets how many may take part (1: the calling thread alone). The answer is the same whatever
-// the number.
+// the number. After a load of 64 MiB or more the memory it freed is given back to the system
+// (malloc_trim), so that one large list does not leave the process that much larger.
 
 #include "data/Recordset.h"
 
@@ -46,9 +47,9 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error = nullptr);
 
 /// Reads a record set from the UTF-8 bytes of such a document (a file's or a reply's bytes as
 /// they come), with the same answers as XmlToRecordset, without making a text of them: bytes
-/// that are not UTF-8 are refused where they stand. The bytes are parsed where they are and let
-/// go as soon as they are read: pass them with std::move, so that the memory is given back
-/// before the record set is complete.
+/// that are not UTF-8 are refused where they stand (a refusal names the byte). The bytes are let
+/// go as soon as every row is read, before the record set's columns are put together: pass them
+/// with std::move, so that their memory is given back then (a copy the caller keeps stays).
 RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error = nullptr);
 
 /// Writes the rows `recordset` sees, in its order, in the same format (schema + rs:data), with

@@ -1,5 +1,7 @@
-// XmlToRecordset: pugixml parses the text in place, then the schema is read into fields and each
-// row's attributes straight into the storage's columns, a long list in several ranges at once.
+// XmlToRecordset and XmlBytesToRecordset: the document's UTF-8 is checked, pugixml parses it in
+// place, then the schema is read into fields and each row's attributes straight into the
+// storage's columns; a long list is read in pieces on several threads (AdoXmlPieces.h), its
+// bytes let go as soon as its rows are read.
 
 #include "data/AdoXml.h"
 #include "data/AdoXmlFormat.h"

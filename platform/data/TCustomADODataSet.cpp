@@ -249,8 +249,12 @@ int TCustomADODataSet::InternalLocate(const QList<int>& columns, std::span<const
                                       TLocateOptions options) {
     if (!m_recordset)
         return 0;
-    if (options.testFlag(loPartialKey))
-        return locateByWalking(columns, key, options);
+    if (options.testFlag(loPartialKey)) {
+        const int found = locateByWalking(columns, key, options);
+        if (found > 0)
+            position(found);
+        return found;
+    }
     try {
         return m_recordset->LocatePosition(columns, key, options.testFlag(loCaseInsensitive));
     } catch (const ado::Error& error) {

@@ -192,7 +192,7 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
         InternalLocate(columns, keyList(static_cast<int>(columns.size()), keyValues), options);
     if (found < 1)
         return false;
-    moveTo(found);
+    moveTo(found, true);
     return true;
 }
 
@@ -414,11 +414,12 @@ void TDataSet::toFirstRow() {
     followCursor();
 }
 
-void TDataSet::moveTo(int recNo) {
+void TDataSet::moveTo(int recNo, bool followed) {
     const int before = CursorRow();
     m_recNo = recNo;
     m_bof = m_eof = false;
-    followCursor();
+    if (!followed || m_scoped)
+        followCursor();
     if (recNo != before)
         notify(&TDataSet::currentRecordChanged);
 }

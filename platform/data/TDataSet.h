@@ -1,8 +1,9 @@
 #pragma once
 // TDataSet: the data-aware side of a set of rows, as data sources and the controls behind them
 // see it: opening and closing, a cursor over the rows with record numbers and Bof/Eof, field
-// objects that read the current row, multi-field look-up, bookmarks, filtering, deleting, and the
-// notifications a data source passes on. TCustomADODataSet implements it over a record set.
+// objects that read the current row, multi-field look-up, bookmarks, filtering, deleting,
+// writing values, and the notifications a data source passes on. TCustomADODataSet implements it
+// over a record set.
 //
 // The cursor is a record number in the rows the data set sees (its filter and order applied),
 // always on a real row while there are rows. Bof and Eof are flags beside it, as the toolkit's
@@ -25,8 +26,9 @@
 // announces what changed meanwhile, each thing once, and nothing when nothing did: activeChanged
 // when the data set opened or closed (then dataSetChanged when it is open); otherwise
 // layoutChanged and dataSetChanged when they happened, recordChanged for each row written
-// unless one of those covers it, and currentRecordChanged when the cursor stands on another row
-// than before unless dataSetChanged covers it; controlsEnabled comes last.
+// unless one of those covers it (beyond 64 rows, dataSetChanged instead), and
+// currentRecordChanged when the cursor stands on another row than before unless dataSetChanged
+// covers it; controlsEnabled comes last.
 //
 // Implementations keep their own cursor, where they have one, on the active row (see below):
 // InternalSetToRecord follows every move, so that code reaching past the data set to what it
@@ -230,7 +232,8 @@ protected:
     /// own puts it there. Called after every move, change and scope.
     virtual void InternalSetToRecord(int recNo) = 0;
     /// The first row, counting from 1, whose `columns` match `key` (one value per column); 0
-    /// when none does.
+    /// when none does. An implementation with a cursor of its own leaves it on the row found,
+    /// and where it was when none is.
     virtual int InternalLocate(const QList<int>& columns, std::span<const QVariant> key,
                                TLocateOptions options) = 0;
     virtual TBookmark InternalBookmark(int recNo) const = 0;
@@ -274,8 +277,10 @@ private:
     void createFields();
     void toFirstRow();
     /// Puts the cursor on `recNo` (an existing row), clears Bof and Eof, and sends
-    /// currentRecordChanged when the row is another.
-    void moveTo(int recNo);
+    /// currentRecordChanged when the row is another. `followed` says that the implementation's
+    /// own cursor is there already (a look-up left it on the row it found), which spares a
+    /// search loop the call that follows it.
+    void moveTo(int recNo, bool followed = false);
     [[noreturn]] void refuseWhileClosed() const;
     void applyFilter(const QString& text);
     /// The columns of a ';'-separated field list; raises EDatabaseError for an unknown name

@@ -7,8 +7,10 @@
 #include <QStringView>
 #include <algorithm>
 #include <bit>
-#include <numeric>
+#include <exception>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,17 +32,34 @@ bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-[[noreturn]] void refuseCharacter(char16_t c, qsizetype index) {
+Error characterRefusal(char16_t c, qsizetype index) {
     if (c == 0xFFFD)
-        throw Error(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
-                                   "UTF-8 when it was read.")
-                        .arg(index + 1));
-    throw Error(
+        return Error(QStringLiteral("The text holds U+FFFD at character %1: it was not valid "
+                                    "UTF-8 when it was read.")
+                         .arg(index + 1));
+    return Error(
         QStringLiteral("The text holds the character U+%1 at character %2, which XML does not "
                        "allow.")
             .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
             .arg(index + 1));
 }
+
+// What the check of one range found: the first character refused as it stands, if any, and
+// whether a character reference before it is doubtful (not well-formed, or naming a character
+// XML does not allow). Whether such a reference is read as one depends on what precedes it in
+// the whole text (inside a comment it is plain text), which a range cannot know: references are
+// judged once every range is done, in one walk.
+struct RangeCheck {
+    qsizetype length = 0; // UTF-8 bytes of the range (of a text)
+    bool doubtfulReference = false;
+    size_t faultAt = 0;
+    std::exception_ptr fault;
+
+    void refuse(size_t at, const Error& refusal) {
+        faultAt = at;
+        fault = std::make_exception_ptr(refusal);
+    }
+};
 
 bool isXmlCharacter(char32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -69,31 +88,6 @@ template <typename Char> size_t findFrom(Text<Char> text, std::string_view what,
     return Text<Char>::npos;
 }
 
-// Whether `at` lies inside a comment, a CDATA section or a processing instruction, where "&#"
-// is plain text and no reference. Only asked about a reference that would be refused, so the
-// walk from the start costs nothing in a sound document.
-template <typename Char> bool isInUnparsedText(Text<Char> text, size_t at) {
-    struct Section {
-        std::string_view open, close;
-    };
-    static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-    size_t i = 0;
-    while ((i = text.find(Char('<'), i)) != Text<Char>::npos && i < at) {
-        size_t next = i + 1;
-        for (const Section& section : sections) {
-            if (!startsWith(text, i, section.open))
-                continue;
-            const size_t close = findFrom(text, section.close, i + section.open.size());
-            if (close == Text<Char>::npos || close + section.close.size() > at)
-                return true;
-            next = close + section.close.size();
-            break;
-        }
-        i = next;
-    }
-    return false;
-}
-
 QString shown(Text<char16_t> written) {
     return QString::fromUtf16(written.data(), qsizetype(written.size()));
 }
@@ -110,19 +104,26 @@ QString place(Text<char>, size_t at) {
     return QStringLiteral("byte %1").arg(qulonglong(at));
 }
 
-// Refuses the character reference at text[at] ("&#...;") when it is not well-formed or names
-// a character that XML does not allow: the parser would decode it all the same, a NUL cutting
-// the value short, a surrogate or a number past U+10FFFF making bytes that are no UTF-8.
-template <typename Char> void checkReference(Text<Char> text, size_t at) {
+// What the character reference at text[at] ("&#...;") holds: where its digits end, the value
+// they name (held at 0x110000 once past U+10FFFF) and whether a ';' closes it.
+struct ReferenceScan {
+    bool isReference = false;
+    bool wellFormed = false;
+    size_t end = 0;
+    char32_t value = 0;
+};
+
+template <typename Char> ReferenceScan scanReference(Text<Char> text, size_t at) {
+    ReferenceScan scan;
     const size_t size = text.size();
     if (at + 1 >= size || text[at + 1] != Char('#'))
-        return;
+        return scan;
+    scan.isReference = true;
     size_t i = at + 2;
     const bool hex = i < size && text[i] == Char('x');
     if (hex)
         ++i;
     const size_t digitsStart = i;
-    char32_t value = 0;
     for (; i < size; ++i) {
         const Char c = text[i];
         int digit = -1;
@@ -134,39 +135,122 @@ template <typename Char> void checkReference(Text<Char> text, size_t at) {
             digit = c - Char('A') + 10;
         if (digit < 0)
             break;
-        value = std::min<char32_t>(value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
+        scan.value = std::min<char32_t>(scan.value * (hex ? 16 : 10) + char32_t(digit), 0x110000);
     }
-    const bool wellFormed = i > digitsStart && i < size && text[i] == Char(';');
-    if (wellFormed && isXmlCharacter(value))
-        return;
-    if (isInUnparsedText(text, at))
-        return;
-    const QString written = shown(text.substr(at, std::min(i + 1, size) - at)).left(16);
-    if (!wellFormed)
-        throw Error(QStringLiteral("The text holds '%1' at %2, which is not a well-formed "
-                                   "character reference.")
-                        .arg(written, place(text, at)));
-    throw Error(QStringLiteral("The text holds the character reference '%1' at %2, which is not "
-                               "well-formed XML: it names %3, which XML does not allow.")
-                    .arg(written, place(text, at),
-                         value > 0x10FFFF ? QStringLiteral("no Unicode character")
-                                          : QStringLiteral("U+%1").arg(
-                                                QString::number(uint(value), 16)
-                                                    .toUpper()
-                                                    .rightJustified(4, QLatin1Char('0')))));
+    scan.end = i;
+    scan.wellFormed = i > digitsStart && i < size && text[i] == Char(';');
+    return scan;
 }
 
-// The UTF-8 length of text[start, end), character by character; refuses the first character
-// that XML does not allow, or U+FFFD, and the first character reference to one. Each half of a
-// surrogate pair counts two bytes, so that a pair split between two calls is counted once.
-qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
-    qsizetype bytes = 0;
+// Whether text[at] begins a character reference that the parser would decode wrongly or not
+// at all: one that is not well-formed, or names a character XML does not allow (a NUL cuts the
+// value short, a surrogate or a number past U+10FFFF make bytes that are no UTF-8).
+template <typename Char> bool isDoubtfulReference(Text<Char> text, size_t at) {
+    if (text[at] != Char('&'))
+        return false;
+    const ReferenceScan scan = scanReference(text, at);
+    return scan.isReference && !(scan.wellFormed && isXmlCharacter(scan.value));
+}
+
+// The refusal of the doubtful reference at text[at].
+template <typename Char> Error referenceRefusal(Text<Char> text, size_t at) {
+    const ReferenceScan scan = scanReference(text, at);
+    const QString written =
+        shown(text.substr(at, std::min(scan.end + 1, text.size()) - at)).left(16);
+    if (!scan.wellFormed)
+        return Error(QStringLiteral("The text holds '%1' at %2, which is not a well-formed "
+                                    "character reference.")
+                         .arg(written, place(text, at)));
+    return Error(QStringLiteral("The text holds the character reference '%1' at %2, which is not "
+                                "well-formed XML: it names %3, which XML does not allow.")
+                     .arg(written, place(text, at),
+                          scan.value > 0x10FFFF ? QStringLiteral("no Unicode character")
+                                                : QStringLiteral("U+%1").arg(
+                                                      QString::number(uint(scan.value), 16)
+                                                          .toUpper()
+                                                          .rightJustified(4, QLatin1Char('0')))));
+}
+
+// The first doubtful reference before `limit` that the parser reads as a reference: in text
+// or in a tag (its attribute values), not inside a comment, a CDATA section or a processing
+// instruction, where "&#" is plain text; npos when there is none. One walk from the start.
+// Inside a tag, quoted attribute values are passed over whole, as the parser does ('<' may
+// stand in them).
+template <typename Char> size_t firstParsedDoubtfulReference(Text<Char> text, size_t limit) {
+    struct Section {
+        std::string_view open, close;
+    };
+    static constexpr Section sections[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+    size_t at = 0;
+    while (at < limit) {
+        if (isDoubtfulReference(text, at))
+            return at;
+        if (text[at] != Char('<')) {
+            ++at;
+            continue;
+        }
+        const auto section =
+            std::find_if(std::begin(sections), std::end(sections), [&](const Section& candidate) {
+                return startsWith(text, at, candidate.open);
+            });
+        if (section != std::end(sections)) {
+            const size_t close = findFrom(text, section->close, at + section->open.size());
+            at = close == Text<Char>::npos ? text.size() : close + section->close.size();
+            continue;
+        }
+        // A tag, up to its '>' outside quotes.
+        for (Char quote = 0; ++at < limit;) {
+            const Char c = text[at];
+            if (isDoubtfulReference(text, at))
+                return at;
+            if (quote != 0)
+                quote = c == quote ? Char(0) : quote;
+            else if (c == Char('"') || c == Char('\''))
+                quote = c;
+            else if (c == Char('>'))
+                break;
+        }
+        ++at;
+    }
+    return Text<Char>::npos;
+}
+
+// Throws the first fault of `checks` (the ranges in order) in text order: a doubtful reference
+// the parser would read, or else the first character refused as it stands.
+template <typename Char>
+void refuseFirstFault(Text<Char> text, const std::vector<RangeCheck>& checks) {
+    bool doubtful = false;
+    size_t limit = text.size();
+    std::exception_ptr fault;
+    for (const RangeCheck& check : checks) {
+        doubtful = doubtful || check.doubtfulReference;
+        if (check.fault) {
+            limit = check.faultAt;
+            fault = check.fault;
+            break;
+        }
+    }
+    if (doubtful) {
+        if (const size_t at = firstParsedDoubtfulReference(text, limit); at != Text<Char>::npos)
+            throw referenceRefusal(text, at);
+    }
+    if (fault)
+        std::rethrow_exception(fault);
+}
+
+// The UTF-8 length of text[start, end), character by character, into `check`, noting a
+// doubtful reference; stops at the first character that XML does not allow, or U+FFFD, and
+// answers false there. Each half of a surrogate pair counts two bytes, so that a pair split
+// between two calls is counted once.
+bool checkChars(const char16_t* text, qsizetype size, qsizetype start, qsizetype end,
+                RangeCheck& check) {
+    qsizetype& bytes = check.length;
     for (qsizetype i = start; i < end; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c >= 0x20 || c == 0x9 || c == 0xA || c == 0xD) {
-                if (c == u'&')
-                    checkReference(Text<char16_t>(text, size_t(size)), size_t(i));
+                if (c == u'&' && isDoubtfulReference(Text<char16_t>(text, size_t(size)), size_t(i)))
+                    check.doubtfulReference = true;
                 bytes += 1;
                 continue;
             }
@@ -181,14 +265,15 @@ qsizetype checkedLength(const char16_t* text, qsizetype size, qsizetype start, q
             bytes += 2;
             continue;
         }
-        refuseCharacter(c, i);
+        check.refuse(size_t(i), characterRefusal(c, i));
+        return false;
     }
-    return bytes;
+    return true;
 }
 
 // The UTF-8 length of text[start, start + 64) when it holds only characters below U+D800 that
 // XML allows and no '&' (nearly every block of a document); -1 when it may hold another or a
-// character reference, for checkedLength to look at.
+// character reference, for checkChars to look at.
 int plainBlockLength(const char16_t* text, qsizetype start) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -224,15 +309,19 @@ int plainBlockLength(const char16_t* text, qsizetype start) {
 #endif
 }
 
-// The UTF-8 length of text[start, end), refusing as checkedLength does.
-qsizetype checkedRangeLength(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
-    qsizetype bytes = 0;
+// The check of text[start, end), as checkChars does it.
+RangeCheck checkedRange(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
+    RangeCheck check;
     qsizetype block = start;
     for (; block + 64 <= end; block += 64) {
         const int plain = plainBlockLength(text, block);
-        bytes += plain >= 0 ? plain : checkedLength(text, size, block, block + 64);
+        if (plain >= 0)
+            check.length += plain;
+        else if (!checkChars(text, size, block, block + 64, check))
+            return check;
     }
-    return bytes + checkedLength(text, size, block, end);
+    checkChars(text, size, block, end, check);
+    return check;
 }
 
 // Where the ranges of the text begin, and its size at the end. No range ends between the
@@ -254,16 +343,16 @@ std::vector<qsizetype> rangeBounds(const char16_t* text, qsizetype size) {
 // Bytes per range of the check of UTF-8 bytes, as for characters.
 constexpr size_t bytesPerRange = size_t(1) << 20;
 
-[[noreturn]] void refuseBytes(size_t at) {
-    throw Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
+Error bytesRefusal(size_t at) {
+    return Error(QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(qulonglong(at)));
 }
 
-[[noreturn]] void refuseCodePoint(char32_t c, size_t at) {
+Error codePointRefusal(char32_t c, size_t at) {
     if (c == 0xFFFD)
-        throw Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that were "
-                                   "not valid UTF-8 when it was decoded before.")
-                        .arg(qulonglong(at)));
-    throw Error(
+        return Error(QStringLiteral("The text holds U+FFFD at byte %1, the mark of bytes that "
+                                    "were not valid UTF-8 when it was decoded before.")
+                         .arg(qulonglong(at)));
+    return Error(
         QStringLiteral("The text holds the character U+%1 at byte %2, which XML does not allow.")
             .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')))
             .arg(qulonglong(at)));
@@ -291,16 +380,22 @@ int doubtfulBytes(const unsigned char* bytes, size_t at) {
 #endif
 }
 
-// The length of the UTF-8 sequence at bytes[at]; refuses it when it is not well-formed UTF-8
-// or its character is one XML does not allow, or U+FFFD, and a character reference to one.
-size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
+// The length of the UTF-8 sequence at bytes[at], noting a doubtful reference in `check`; 0,
+// with the fault in `check`, when it is not well-formed UTF-8 or its character is one XML does
+// not allow, or U+FFFD.
+size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at, RangeCheck& check) {
+    const auto refuse = [&](const Error& refusal) -> size_t {
+        check.refuse(at, refusal);
+        return 0;
+    };
     const unsigned char lead = bytes[at];
     if (lead < 0x80) {
-        if (lead == '&')
-            checkReference(Text<char>(reinterpret_cast<const char*>(bytes), size), at);
+        if (lead == '&' &&
+            isDoubtfulReference(Text<char>(reinterpret_cast<const char*>(bytes), size), at))
+            check.doubtfulReference = true;
         if (lead >= 0x20 || lead == 0x9 || lead == 0xA || lead == 0xD)
             return 1;
-        refuseCodePoint(lead, at);
+        return refuse(codePointRefusal(lead, at));
     }
     size_t length = 0;
     char32_t c = 0;
@@ -318,20 +413,20 @@ size_t checkedSequence(const unsigned char* bytes, size_t size, size_t at) {
         c = lead & 0x07;
         smallest = 0x10000;
     } else {
-        refuseBytes(at);
+        return refuse(bytesRefusal(at));
     }
     if (length > size - at)
-        refuseBytes(at);
+        return refuse(bytesRefusal(at));
     for (size_t i = 1; i < length; ++i) {
         const unsigned char next = bytes[at + i];
         if ((next & 0xC0) != 0x80)
-            refuseBytes(at);
+            return refuse(bytesRefusal(at));
         c = c << 6 | (next & 0x3F);
     }
     if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        refuseBytes(at);
+        return refuse(bytesRefusal(at));
     if (c >= 0xFFFD && c <= 0xFFFF)
-        refuseCodePoint(c, at);
+        return refuse(codePointRefusal(c, at));
     return length;
 }
 
@@ -343,8 +438,9 @@ bool isPlainThreeBytes(const unsigned char* bytes, size_t size, size_t at) {
            (bytes[at + 1] & 0xC0) == 0x80 && (bytes[at + 2] & 0xC0) == 0x80;
 }
 
-// Checks the sequences that begin in bytes[start, end); the last may reach past `end`.
-void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+// The check of the sequences that begin in bytes[start, end); the last may reach past `end`.
+RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
+    RangeCheck check;
     size_t at = start;
     while (at < end && end - at >= 16) {
         const size_t block = at;
@@ -354,9 +450,12 @@ void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_
         // reach past the block, and past the range.
         while (doubtful != 0) {
             const size_t lead = block + size_t(std::countr_zero(doubtful));
-            const size_t next =
-                lead +
-                (isPlainThreeBytes(bytes, size, lead) ? 3 : checkedSequence(bytes, size, lead));
+            const size_t length = isPlainThreeBytes(bytes, size, lead)
+                                      ? 3
+                                      : checkedSequence(bytes, size, lead, check);
+            if (length == 0)
+                return check;
+            const size_t next = lead + length;
             if (next >= block + 16) {
                 at = next;
                 break;
@@ -364,8 +463,13 @@ void checkByteRange(const unsigned char* bytes, size_t size, size_t start, size_
             doubtful &= ~0u << (next - block);
         }
     }
-    while (at < end)
-        at += checkedSequence(bytes, size, at);
+    while (at < end) {
+        const size_t length = checkedSequence(bytes, size, at, check);
+        if (length == 0)
+            break;
+        at += length;
+    }
+    return check;
 }
 
 // Where the ranges of the bytes begin, and their size at the end. A range begins at a byte
@@ -388,11 +492,14 @@ std::vector<size_t> byteRangeBounds(const unsigned char* bytes, size_t size) {
 void checkUtf8(std::string_view utf8) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::vector<size_t> bounds = byteRangeBounds(bytes, utf8.size());
-    forEachRange(int(bounds.size()) - 1, [&]() -> RangeWork {
+    std::vector<RangeCheck> checks(bounds.size() - 1);
+    forEachRange(int(checks.size()), [&]() -> RangeWork {
         return [&](int range) {
-            checkByteRange(bytes, utf8.size(), bounds[size_t(range)], bounds[size_t(range) + 1]);
+            checks[size_t(range)] = checkedByteRange(bytes, utf8.size(), bounds[size_t(range)],
+                                                     bounds[size_t(range) + 1]);
         };
     });
+    refuseFirstFault(utf8, checks);
 }
 
 QByteArray checkedUtf8(const QString& xml) {
@@ -403,14 +510,17 @@ QByteArray checkedUtf8(const QString& xml) {
 
     // First every range is checked and measured, so that each can then be converted straight
     // into its place.
-    std::vector<qsizetype> offsets(bounds.size(), 0); // UTF-8 bytes before each range
+    std::vector<RangeCheck> checks(static_cast<size_t>(ranges));
     forEachRange(ranges, [&]() -> RangeWork {
         return [&](int range) {
-            offsets[size_t(range) + 1] =
-                checkedRangeLength(text, size, bounds[size_t(range)], bounds[size_t(range) + 1]);
+            checks[size_t(range)] =
+                checkedRange(text, size, bounds[size_t(range)], bounds[size_t(range) + 1]);
         };
     });
-    std::partial_sum(offsets.begin(), offsets.end(), offsets.begin());
+    refuseFirstFault(Text<char16_t>(text, size_t(size)), checks);
+    std::vector<qsizetype> offsets(bounds.size(), 0); // UTF-8 bytes before each range
+    for (size_t range = 0; range < checks.size(); ++range)
+        offsets[range + 1] = offsets[range] + checks[range].length;
 
     QByteArray utf8(offsets.back(), Qt::Uninitialized);
     char* out = utf8.data();

@@ -101,6 +101,8 @@ void TColumnEh::SetMinWidth(int width) {
     m_minWidth = width;
     if (m_minWidth > 0 && m_width < m_minWidth)
         SetWidth(m_minWidth);
+    else
+        layoutChanged();
 }
 
 void TColumnEh::SetMaxWidth(int width) {
@@ -109,6 +111,8 @@ void TColumnEh::SetMaxWidth(int width) {
     m_maxWidth = width;
     if (m_maxWidth > 0 && m_width > m_maxWidth)
         SetWidth(m_maxWidth);
+    else
+        layoutChanged();
 }
 
 void TColumnEh::SetAutoFitColWidth(bool autoFit) {

@@ -193,6 +193,8 @@ TDBGridEh::TDBGridEh(QWidget* parent)
     connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
             &QAbstractSlider::setValue);
     const auto resized = GuardedSlot(this, [this](int section, int, int width) {
+        if (m_applyingColumns)
+            return;
         if (TColumnEh* column = m_columns[section]; column && column->Width() != width)
             column->SetWidth(width);
     });
@@ -303,17 +305,51 @@ void TDBGridEh::applyOptions() {
 
 // Widths and visibility of the columns in both views, and which columns the frozen view shows:
 // the first FrozenCols visible ones.
+// The widths the columns are shown at: their own, and for the columns that fit the grid
+// (AutoFitColWidth) a share of the room the visible columns leave, in proportion to their
+// widths and never past their MaxWidth.
+std::vector<int> TDBGridEh::shownWidths() const {
+    std::vector<int> widths;
+    int used = 0;
+    int fitting = 0;
+    for (int i = 0; i < m_columns.Count(); ++i) {
+        const TColumnEh* column = m_columns[i];
+        widths.push_back(column->Width());
+        if (!column->Visible())
+            continue;
+        used += column->Width();
+        if (column->AutoFitColWidth())
+            fitting += column->Width();
+    }
+    const int spare = viewport()->width() - used;
+    if (spare <= 0 || fitting <= 0)
+        return widths;
+    for (int i = 0; i < m_columns.Count(); ++i) {
+        const TColumnEh* column = m_columns[i];
+        if (!column->Visible() || !column->AutoFitColWidth())
+            continue;
+        int width = column->Width() + int(qint64(spare) * column->Width() / fitting);
+        if (column->MaxWidth() > 0)
+            width = std::min(width, column->MaxWidth());
+        widths[size_t(i)] = width;
+    }
+    return widths;
+}
+
 void TDBGridEh::applyColumns() {
+    // Widths set here are not the user's resizing: the columns keep their own.
+    const QScopedValueRollback applying(m_applyingColumns, true);
+    const std::vector<int> widths = shownWidths();
     int frozenLeft = m_frozenCols;
     for (int i = 0; i < m_columns.Count(); ++i) {
         const TColumnEh* column = m_columns[i];
         setColumnHidden(i, !column->Visible());
-        setColumnWidth(i, column->Width());
+        setColumnWidth(i, widths[size_t(i)]);
         const bool frozen = column->Visible() && frozenLeft > 0;
         if (frozen)
             --frozenLeft;
         m_frozenView->setColumnHidden(i, !frozen);
-        m_frozenView->setColumnWidth(i, column->Width());
+        m_frozenView->setColumnWidth(i, widths[size_t(i)]);
     }
     placeFrozenView();
     followCurrentRow(m_model.CurrentRow());
@@ -340,7 +376,7 @@ void TDBGridEh::placeFrozenView() {
 
 void TDBGridEh::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
-    Guarded(this, [&] { placeFrozenView(); });
+    Guarded(this, [&] { applyColumns(); });
 }
 
 // --- the current record ---

@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <memory>
+#include <vector>
 
 namespace vcl {
 
@@ -175,6 +176,7 @@ private:
     void pressed(QMouseEvent* event);
     void defaultDraw(TCanvas& canvas, const QRect& rect, const TColCellParamsEh& params,
                      const TColumnEh& column);
+    std::vector<int> shownWidths() const;
     void applyColumns();
     void applyOptions();
     void followCurrentRow(int row);
@@ -197,6 +199,7 @@ private:
     int m_drawnRecNo = -1;
     bool m_followingDataSet = false;
     bool m_paintFailed = false;
+    bool m_applyingColumns = false;
 };
 
 } // namespace vcl

@@ -1,12 +1,15 @@
 #include "FormatFloat.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -94,25 +97,6 @@ struct Section {
     bool grouping = false;
     bool empty = true;
 };
-
-/// Splits a mask at the ';' that stand outside quotes; quotes stay in the sections.
-QStringList splitSections(const QString& mask) {
-    QStringList sections(1);
-    QChar quote;
-    for (const QChar c : mask) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u';') {
-            sections.append(QString());
-            continue;
-        }
-        sections.last().append(c);
-    }
-    return sections;
-}
 
 Section parseSection(const QString& text) {
     Section section;
@@ -224,6 +208,43 @@ QString generalForm(double value) {
     return QString::fromLatin1(buffer.data(), written.ptr - buffer.data());
 }
 
+/// A plain decimal text ("-12.50", ".5", "7") as its sign and digits; nothing for any other.
+std::optional<std::pair<bool, DecimalDigits>> parseDecimalText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const bool negative = trimmed.startsWith(u'-');
+    const QStringView number = QStringView(trimmed).mid(negative ? 1 : 0);
+    const qsizetype point = number.indexOf(u'.');
+    const QStringView integer = point < 0 ? number : number.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : number.mid(point + 1);
+    const auto allDigits = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(),
+                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (integer.size() + fraction.size() == 0 || !allDigits(integer) || !allDigits(fraction))
+        return std::nullopt;
+    DecimalDigits digits;
+    digits.integer = integer.toLatin1().toStdString();
+    digits.fraction = fraction.toLatin1().toStdString();
+    digits.integer.erase(0, digits.integer.find_first_not_of('0'));
+    return std::make_pair(negative, digits);
+}
+
+/// The mask applied to a number given as its sign and decimal digits.
+QString formatDigits(const QStringList& texts, const Section& positive, bool negative,
+                     DecimalDigits digits) {
+    const Section negativeSection = texts.size() > 1 ? parseSection(texts.at(1)) : Section{};
+    const bool ownNegative = negative && !negativeSection.empty;
+    const Section& chosen = ownNegative ? negativeSection : positive;
+
+    roundTo(digits, chosen.fractionPlaces);
+    if (digits.isZero()) {
+        const Section zeroSection = texts.size() > 2 ? parseSection(texts.at(2)) : Section{};
+        return render(zeroSection.empty ? positive : zeroSection, DecimalDigits{});
+    }
+    const QString text = render(chosen, digits);
+    return negative && !ownNegative ? u'-' + text : text;
+}
+
 } // namespace
 
 QString FormatFloat(const QString& mask, double value) {
@@ -232,24 +253,51 @@ QString FormatFloat(const QString& mask, double value) {
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
 
-    const QStringList texts = splitSections(mask);
+    const QStringList texts = FormatFloatSections(mask);
     const Section positive = parseSection(texts.at(0));
     if (positive.empty)
         return generalForm(value);
+    return formatDigits(texts, positive, value < 0, toDecimal(std::fabs(value)));
+}
 
-    const bool negative = value < 0;
-    const Section negativeSection = texts.size() > 1 ? parseSection(texts.at(1)) : Section{};
-    const bool ownNegative = negative && !negativeSection.empty;
-    const Section& chosen = ownNegative ? negativeSection : positive;
-
-    DecimalDigits digits = toDecimal(std::fabs(value));
-    roundTo(digits, chosen.fractionPlaces);
-    if (digits.isZero()) {
-        const Section zeroSection = texts.size() > 2 ? parseSection(texts.at(2)) : Section{};
-        return render(zeroSection.empty ? positive : zeroSection, DecimalDigits{});
+QString FormatDecimal(const QString& mask, const QString& digits) {
+    const auto number = parseDecimalText(digits);
+    if (!number)
+        return QString();
+    const QStringList texts = FormatFloatSections(mask);
+    const Section positive = parseSection(texts.at(0));
+    if (positive.empty) {
+        // The general form of an exact number is its digits, without trailing zeros.
+        DecimalDigits value = number->second;
+        value.fraction.erase(value.fraction.find_last_not_of('0') + 1);
+        if (value.isZero())
+            return QStringLiteral("0");
+        const QString integer =
+            value.integer.empty() ? QStringLiteral("0") : QString::fromStdString(value.integer);
+        const QString text = value.fraction.empty()
+                                 ? integer
+                                 : integer + u'.' + QString::fromStdString(value.fraction);
+        return number->first ? u'-' + text : text;
     }
-    const QString text = render(chosen, digits);
-    return negative && !ownNegative ? u'-' + text : text;
+    return formatDigits(texts, positive, number->first, number->second);
+}
+
+QStringList FormatFloatSections(const QString& mask) {
+    QStringList sections(1);
+    QChar quote;
+    for (const QChar c : mask) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u';') {
+            sections.append(QString());
+            continue;
+        }
+        sections.last().append(c);
+    }
+    return sections;
 }
 
 } // namespace vcl

@@ -26,9 +26,19 @@
 // (as "%.15g": "0.3", "1234.5", "1e+20"). NaN and infinities give "NAN", "INF" and "-INF".
 
 #include <QString>
+#include <QStringList>
 
 namespace vcl {
 
 QString FormatFloat(const QString& mask, double value);
+/// The same for a number given by its decimal digits ("-12.50", "9999999999.999999999"), as an
+/// exact decimal holds them: every digit counts, none is lost to a double's 15 significant
+/// digits before the mask rounds. An empty mask gives the digits without trailing zeros. A
+/// text that is no plain decimal number (an optional '-', digits, an optional '.' and
+/// fraction) gives an empty text.
+QString FormatDecimal(const QString& mask, const QString& digits);
+
+/// The sections of `mask`: split at the ';' that stand outside quotes, quotes kept in them.
+QStringList FormatFloatSections(const QString& mask);
 
 } // namespace vcl

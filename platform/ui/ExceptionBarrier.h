@@ -43,18 +43,29 @@ template <typename R, typename F> R GuardedValue(QObject* sender, R fallback, F&
     }
 }
 
+namespace detail {
+
+/// Calls `work` with `args` when it takes them, else without. A function template of its own,
+/// so that the call that does not fit is never compiled.
+template <typename F, typename... Args> void callWithOrWithout(F& work, Args&&... args) {
+    if constexpr (std::is_invocable_v<F&, Args...>)
+        work(std::forward<Args>(args)...);
+    else
+        work();
+}
+
+} // namespace detail
+
 /// A callable for QObject::connect and QTimer that runs `work` under the barrier, with the
 /// signal's arguments when it takes them and without when it takes none.
 template <typename F> auto GuardedSlot(QObject* sender, F work) {
     // The sender may be gone by the time the slot runs; the handler then hears of no sender.
+    // The declared return type lets Qt ask how many of a signal's arguments the slot takes
+    // without compiling its body for each count.
     return [sender = QPointer<QObject>(sender),
-            work = std::move(work)](auto&&... args) mutable noexcept {
-        Guarded(sender.data(), [&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                work(std::forward<decltype(args)>(args)...);
-            else
-                work();
-        });
+            work = std::move(work)](auto&&... args) mutable noexcept -> void {
+        Guarded(sender.data(),
+                [&] { detail::callWithOrWithout(work, std::forward<decltype(args)>(args)...); });
     };
 }
 

@@ -101,6 +101,8 @@ private:
     QKeySequence m_shortCut;
     int m_imageIndex = -1;
     int m_tag = 0;
+    /// Its last idle update failed (and was reported).
+    bool m_idleUpdateFailing = false;
     QPointer<TActionList> m_actionList;
 };
 

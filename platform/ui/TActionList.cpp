@@ -102,7 +102,21 @@ void TActionList::UpdateVisibleLists() {
         const QList<QPointer<TAction>> actions = list->m_actions;
         for (const QPointer<TAction>& action : actions)
             if (action)
-                Guarded(action, [&action] { action->Update(); });
+                idleUpdate(action);
+    }
+}
+
+void TActionList::idleUpdate(TAction* action) {
+    try {
+        action->Update();
+        action->m_idleUpdateFailing = false;
+    } catch (...) {
+        // The idle step comes again as soon as the error box closes; an update that keeps
+        // failing is reported once, not once per idle step, so that the user can go on.
+        if (!action->m_idleUpdateFailing) {
+            action->m_idleUpdateFailing = true;
+            HandleCurrentException(action);
+        }
     }
 }
 

@@ -51,7 +51,8 @@ public:
     void UpdateActions();
     /// The idle step for all lists: updates the actions of every list whose owner is a
     /// visible widget, in the order the lists were made, each action under the exception
-    /// barrier.
+    /// barrier. An action whose update fails is reported once; while it goes on failing at
+    /// later idle steps it is not reported again, until an update of it succeeds.
     static void UpdateVisibleLists();
     /// Every list that exists, in the order they were made.
     static QList<TActionList*> Lists();
@@ -64,6 +65,7 @@ private:
     void insert(TAction* action);
     void remove(TAction* action);
     void imagesChanged();
+    static void idleUpdate(TAction* action);
 
     QList<QPointer<TAction>> m_actions;
     QPointer<TImageList> m_images;

@@ -1,7 +1,8 @@
 #pragma once
 // TFont: the text settings a canvas draws with and that cell-parameter handlers change: face
-// name, size, colour and style. A plain value; the colour stays a TColor until text is drawn.
-// Backed by QFont.
+// name, size, colour and style. A plain value, not bound to a widget as a control's published
+// font (TControlFont) is, since one canvas paints many cells; the colour stays a TColor until
+// text is drawn. Backed by QFont.
 
 #include "TColor.h"
 

@@ -9,6 +9,8 @@
 #include "data/TDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
+#include "host/qzPubUtils.h"
+#include "resources/ModuleImages.h"
 #include "ui/TAlign.h"
 #include "ui/TCursorGuard.h"
 #include "ui/TForm.h"
@@ -21,9 +23,6 @@
 namespace listframe {
 
 namespace {
-
-constexpr int kImageWidth = 36;
-constexpr int kImageHeight = 34;
 
 /// Notifications of the data set `dataSet` are held back for as long as it lives.
 class ControlsDisabled {
@@ -54,7 +53,7 @@ bool isOpenWithRows(const vcl::TDataSet* dataSet) {
 TBaseListFrame::TBaseListFrame(QObject* owner) : vcl::TFrame(owner) {
     createComponents();
     // Every action without a hint of its own shows its caption as hint.
-    for (vcl::TAction* action : ActionList1->findChildren<vcl::TAction*>())
+    for (vcl::TAction* action : ActionList1->Actions())
         if (action->Hint().isEmpty())
             action->SetHint(action->Caption());
 }
@@ -75,8 +74,7 @@ void TBaseListFrame::createComponents() {
     dsData->setObjectName(QStringLiteral("dsData"));
     ImageList = new vcl::TImageList(this);
     ImageList->setObjectName(QStringLiteral("ImageList"));
-    ImageList->SetWidth(kImageWidth);
-    ImageList->SetHeight(kImageHeight);
+    tovrin::LoadToolImages(*ImageList);
     createActions();
     createPopupMenu();
 
@@ -93,6 +91,10 @@ void TBaseListFrame::createComponents() {
                             vcl::dghRowHighlight);
     DBGridEh1->OnDblClick = vcl::TNotifyEvent(this, &TBaseListFrame::GridListDblClick);
     DBGridEh1->OnKeyDown = vcl::TKeyEvent(this, &TBaseListFrame::DBGridEh1KeyDown);
+    DBGridEh1->OnGetCellParams =
+        vcl::TGetCellEhParamsEvent(this, &TBaseListFrame::DBGridEh1GetCellParams);
+    DBGridEh1->OnDrawColumnCell =
+        vcl::TDrawColumnEhCellEvent(this, &TBaseListFrame::DBGridEh1DrawColumnCell);
 }
 
 vcl::TAction* TBaseListFrame::newAction(const char* name, const QString& caption, int imageIndex,
@@ -238,6 +240,9 @@ QVariant TBaseListFrame::keyValuesFromRecordset(vcl::TDataSet& dataSet) const {
     auto& adoDataSet = static_cast<vcl::TCustomADODataSet&>(dataSet);
     const ado::RecordsetPtr copy = adoDataSet.Recordset()->Clone(ado::adLockReadOnly);
     copy->SetFilter(adoDataSet.Recordset()->Filter());
+    // The copy is ordered as the list is, so that the list's record number names the same
+    // row in it: a copy in storage order would hand out another row's key.
+    copy->SetSort(adoDataSet.Recordset()->Sort());
     copy->SetAbsolutePosition(dataSet.RecNo());
     if (m_keyFields.size() <= 1)
         return qz::TpsADOData::GetFieldValue(*copy, m_lookField);
@@ -795,6 +800,150 @@ void TBaseListFrame::PruneSelection() {
         if (!dataSet->Locate(m_lookField, nodeId, vcl::loCaseInsensitive) || !canSelect(nodeId))
             m_selection->Delete(i);
     }
+}
+
+// --- review ---
+
+void TBaseListFrame::applyVerifyActions() {
+    acVerify->SetVisible(m_verifyEnabled);
+    acUndo->SetVisible(m_verifyEnabled && m_verifyModes.testFlag(vmUndo));
+    acUnVerify->SetVisible(m_verifyEnabled && m_verifyModes.testFlag(vmUnVerify));
+}
+
+void TBaseListFrame::addReviewColumns() {
+    const int position = MultiSelect()    ? positionAfter(QStringLiteral("_Select"))
+                         : m_showSerialNo ? positionAfter(QStringLiteral("_SerialNO"))
+                                          : 0;
+    vcl::TColumnEh* state = FindColumn(QStringLiteral("state"), true);
+    ApplyColumnSpec(state, QStringLiteral("Width=30;Title=状态;align=center;Index=") +
+                               QString::number(position));
+    state->KeyList().SetCommaText(QStringLiteral("0,1,2,3,4,5"));
+    state->PickList().SetCommaText(QStringLiteral("未复核,复核,新增,修改,删除,作废"));
+    const std::pair<const char*, const char*> users[] = {{"VC_LLR", "Width=60;Title=修改人"},
+                                                         {"VC_FHR", "Width=60;Title=复核人"}};
+    for (const auto& [field, spec] : users) {
+        vcl::TColumnEh* column = FindColumn(QString::fromLatin1(field), true);
+        ApplyColumnSpec(column, QString::fromUtf8(spec));
+        tovrin::FillDictionary("用户列表", &column->KeyList(), &column->PickList());
+    }
+}
+
+void TBaseListFrame::SetVerifyEnabled(bool enabled) {
+    if (enabled == m_verifyEnabled)
+        return;
+    const bool next = enabled && m_verifyModes != TVerifyModes();
+    if (next == m_verifyEnabled)
+        return;
+    m_verifyEnabled = next;
+    if (next) {
+        addReviewColumns();
+        raiseFrozenCols();
+    } else {
+        for (const char* field : {"state", "VC_LLR", "VC_FHR"})
+            freeColumn(QString::fromLatin1(field));
+        lowerFrozenCols();
+    }
+    applyVerifyActions();
+}
+
+void TBaseListFrame::SetVerifyModes(TVerifyModes modes) {
+    if (!m_verifyEnabled || modes == m_verifyModes)
+        return;
+    m_verifyModes = modes;
+    if (modes == TVerifyModes()) {
+        SetVerifyEnabled(false);
+        return;
+    }
+    acUndo->SetVisible(modes.testFlag(vmUndo));
+    acUnVerify->SetVisible(modes.testFlag(vmUnVerify));
+}
+
+bool TBaseListFrame::isRowSelected(vcl::TGridDrawState state) const {
+    if (m_selection)
+        return m_selection->Count() > 0 && m_selection->IndexOf(GetCurrentNodeID()) >= 0;
+    return state.testFlag(vcl::gdSelected) && isOpenWithRows(dsData->DataSet());
+}
+
+void TBaseListFrame::DBGridEh1GetCellParams(QObject*, vcl::TColumnEh* column, vcl::TFont& font,
+                                            vcl::TColor& background, vcl::TGridDrawState state) {
+    const auto colours = tovrin::GlobalMemory();
+    vcl::TDataSet* dataSet = dsData->DataSet();
+    if (colours) {
+        background = colours->RowColor();
+        if (isRowSelected(state)) {
+            background = colours->SelectedRowColor();
+            if (column && column->FieldName().compare(u"_SerialNO", Qt::CaseInsensitive) == 0)
+                font.SetStyle(font.Style() | vcl::fsBold);
+        } else if (dataSet && dataSet->Active() && dataSet->RecNo() % 2 == 0) {
+            background = colours->AltRowColor();
+        }
+    }
+    font.SetColor(vcl::clBlack);
+    if (!m_verifyEnabled || !dataSet || !dataSet->Active())
+        return;
+    const vcl::TField* stateField = dataSet->FindField(QStringLiteral("state"));
+    if (!stateField)
+        return;
+    const int reviewState = stateField->IsNull() ? 0 : stateField->AsInteger();
+    const bool unreviewed = reviewState == 0 || (reviewState >= 2 && reviewState <= 5);
+    if (unreviewed && colours)
+        font.SetColor(colours->UnreviewedFontColor());
+}
+
+TCellDrawing TBaseListFrame::PlanColumnCell(const QRect& rect, vcl::TColumnEh& column) {
+    TCellDrawing plan;
+    QRect cell = rect;
+    int horizontal = 2;
+    if (DBGridEh1->OptionsEh().testFlag(vcl::dghData3D)) {
+        cell.adjust(1, 1, -1, -1);
+        horizontal = 1;
+    }
+    const int vertical = DBGridEh1->Flat() ? horizontal - 1 : horizontal;
+    plan.fill = cell;
+    if (!column.Checkboxes()) {
+        column.GetColCellParams(false, m_cellParams);
+        plan.text = m_cellParams.Text;
+        if (column.FieldName().compare(u"_SerialNO", Qt::CaseInsensitive) == 0) {
+            const int recNo = DBGridEh1->DrawnRecNo();
+            plan.text = recNo == -1 ? QString() : QString::number(recNo);
+        }
+        plan.alignment = column.Alignment();
+        plan.wordWrap = column.WordWrap();
+        plan.textRect = cell.adjusted(horizontal, vertical, -horizontal, -vertical);
+        return plan;
+    }
+    plan.kind = TCellDrawing::CheckBox;
+    const auto side = [](int low, int high) {
+        const int size = high - low; // the classic toolkit's right/bottom lie past the cell
+        const int start = low + (size < 13 ? 0 : size / 2 - 6);
+        return std::pair(start, size < 13 ? high : start + 13);
+    };
+    const auto [left, right] = side(cell.left(), cell.right() + 1);
+    const auto [top, bottom] = side(cell.top(), cell.bottom() + 1);
+    plan.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    bool refused = false;
+    if (m_selection && OnCanSelect && column.FieldName() == u"_Select")
+        refused = !canSelect(GetCurrentNodeID());
+    plan.enabled = !refused;
+    if (!refused) {
+        vcl::TColCellParamsEh params;
+        column.GetColCellParams(false, params);
+        plan.checked = params.Checked;
+    }
+    return plan;
+}
+
+void TBaseListFrame::DBGridEh1DrawColumnCell(QObject*, const QRect& rect, int,
+                                             vcl::TColumnEh* column, vcl::TGridDrawState) {
+    vcl::TCanvas* canvas = DBGridEh1->Canvas();
+    if (!canvas || !column)
+        return;
+    const TCellDrawing plan = PlanColumnCell(rect, *column);
+    canvas->FillRect(plan.fill);
+    if (plan.kind == TCellDrawing::CheckBox)
+        canvas->DrawCheckBox(plan.box, plan.checked, plan.enabled);
+    else
+        canvas->TextRect(plan.textRect, plan.text, plan.alignment, plan.wordWrap);
 }
 
 } // namespace listframe

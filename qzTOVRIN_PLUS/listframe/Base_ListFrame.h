@@ -52,6 +52,27 @@ using TCanSelectEvent = vcl::TEvent<void(const QVariant&, bool&)>;
 /// MultiSelectAction(Sender, ASelects, act): the owner's batch query; the frame only keeps it.
 using TMultiSelectAction = vcl::TEvent<void(TBaseListFrame*, QVariant&, const QString&)>;
 
+/// Which reverse actions review offers: withdraw (acUndo) and un-review (acUnVerify).
+enum TVerifyMode : unsigned { vmUndo = 0x1, vmUnVerify = 0x2 };
+Q_DECLARE_FLAGS(TVerifyModes, TVerifyMode)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TVerifyModes)
+
+/// What one cell of the frame's grid is drawn as: worked out from the cell, its column and
+/// the row being drawn, then painted. Text cells fill and write their text; check-box cells
+/// fill and paint a 13 x 13 box centred in the cell (or as large as a smaller cell).
+struct TCellDrawing {
+    enum Kind { Text, CheckBox };
+    Kind kind = Text;
+    QRect fill;
+    QString text;
+    QRect textRect;
+    vcl::TAlignment alignment = vcl::taLeftJustify;
+    bool wordWrap = false;
+    QRect box;
+    bool checked = false;
+    bool enabled = true;
+};
+
 class TBaseListFrame : public vcl::TFrame {
     Q_OBJECT
     Q_PROPERTY(QString ID READ ID WRITE SetID)
@@ -62,6 +83,7 @@ class TBaseListFrame : public vcl::TFrame {
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
     Q_PROPERTY(bool MultiSelectEx READ MultiSelectEx WRITE SetMultiSelectEx)
     Q_PROPERTY(bool bShowSerialNO READ bShowSerialNO WRITE SetbShowSerialNO)
+    Q_PROPERTY(bool VerifyEnabled READ VerifyEnabled WRITE SetVerifyEnabled)
 public:
     explicit TBaseListFrame(QObject* owner = nullptr);
     ~TBaseListFrame() override;
@@ -143,6 +165,16 @@ public:
     TCanSelectEvent OnCanSelect;
     TMultiSelectAction MultiSelectAction;
 
+    // --- review ---
+
+    /// Review columns ("state", "VC_LLR", "VC_FHR") and the review actions; never on while
+    /// VerifyModes is empty.
+    bool VerifyEnabled() const { return m_verifyEnabled; }
+    virtual void SetVerifyEnabled(bool enabled);
+    /// Written only while review is on; the empty set switches review off for good.
+    TVerifyModes VerifyModes() const { return m_verifyModes; }
+    virtual void SetVerifyModes(TVerifyModes modes);
+
     // --- the list ---
 
     /// Reads the data set again through OnRefresh and positions on `nodeId` (Null: stay on the
@@ -186,6 +218,16 @@ public:
     void GridMouseDown(QObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x,
                        int y);
     void GridTitleClick(vcl::TColumnEh* column);
+    /// Row colours from the host's settings block, the selected row's bold serial number and
+    /// the unreviewed rows' text colour.
+    void DBGridEh1GetCellParams(QObject* sender, vcl::TColumnEh* column, vcl::TFont& font,
+                                vcl::TColor& background, vcl::TGridDrawState state);
+    /// Draws the cell as PlanColumnCell says, on the grid's canvas.
+    void DBGridEh1DrawColumnCell(QObject* sender, const QRect& rect, int dataCol,
+                                 vcl::TColumnEh* column, vcl::TGridDrawState state);
+    /// What DBGridEh1DrawColumnCell draws for the cell `rect` of `column` on the row being
+    /// drawn.
+    TCellDrawing PlanColumnCell(const QRect& rect, vcl::TColumnEh& column);
 
     /// Raised, the frame takes the focus and its action list goes to the front of its form's.
     void SetZOrder(bool topMost) override;
@@ -225,6 +267,9 @@ private:
     int positionAfter(const QString& fieldName) const;
     void freeColumn(const QString& fieldName);
     void raiseFrozenCols();
+    void applyVerifyActions();
+    void addReviewColumns();
+    bool isRowSelected(vcl::TGridDrawState state) const;
     void lowerFrozenCols();
     void runNodeEvent(const TEditNodeEvent& event, const QVariant& nodeId);
     static void triggerItem(vcl::TMenuItem* item, vcl::TAction* fallback);
@@ -241,6 +286,9 @@ private:
     int m_anchorRecNo = -1;
     bool m_multiSelectEx = false;
     bool m_showSerialNo = false;
+    bool m_verifyEnabled = false;
+    TVerifyModes m_verifyModes = vmUnVerify;
+    vcl::TColCellParamsEh m_cellParams;
 };
 
 /// The menu item at the end of `path` ("显示|状态": captions separated by "|", matched ignoring

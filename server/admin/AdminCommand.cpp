@@ -1,6 +1,7 @@
 #include "admin/AdminCommand.h"
 
 #include "audit/AuditChain.h"
+#include "audit/RecordAudit.h"
 #include "backend/Transaction.h"
 #include "qzserver/Passwords.h"
 #include "qzserver/ServerTypes.h"
@@ -374,9 +375,13 @@ void verifyAuditCommand(Run& run) {
     const AuditCheck check = verifyAudit(run.connection());
     if (!check.intact)
         throw ServiceError(check.reason);
-    run.report(QStringLiteral("审计记录完整：共 %1 行，末行散列 %2")
+    const RecordAuditCheck records = compareRecordsWithAudit(run.connection());
+    if (records.mismatch)
+        throw ServiceError(records.mismatch->reason);
+    run.report(QStringLiteral("审计记录完整：共 %1 行，末行散列 %2；%3 条记录与其审计记录一致")
                    .arg(check.rows)
-                   .arg(check.headHash.isEmpty() ? QStringLiteral("（无）") : check.headHash));
+                   .arg(check.headHash.isEmpty() ? QStringLiteral("（无）") : check.headHash)
+                   .arg(records.compared));
 }
 
 struct CommandInfo {

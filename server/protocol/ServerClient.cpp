@@ -3,6 +3,7 @@
 #include "Addresses.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
@@ -19,8 +20,9 @@ template <typename T> std::optional<T> refuse(QString* error, const QString& rea
     return std::nullopt;
 }
 
+/// The answer's body without a copy; valid while the response lives.
 QByteArray bodyOf(const httplib::Response& response) {
-    return QByteArray(response.body.data(), qsizetype(response.body.size()));
+    return QByteArray::fromRawData(response.body.data(), qsizetype(response.body.size()));
 }
 
 QByteArray sha256Of(X509* certificate) {
@@ -57,7 +59,8 @@ public:
 private:
     static int verifyCertificate(X509_STORE_CTX* store, void* self);
     bool verify(X509_STORE_CTX* store);
-    /// The answer's body when it is a success, else nothing with the reason.
+    /// The answer's body when it is a success (valid while `result` lives), else nothing with
+    /// the reason.
     std::optional<QByteArray> successBody(const httplib::Result& result, QString* error);
     void sessionEnded() {
         m_operator.reset();
@@ -98,7 +101,7 @@ bool ServerClient::Impl::connectTo(QString* error) {
     }
     m_http->set_keep_alive(true);
     m_http->set_tcp_nodelay(true);
-    m_http->set_connection_timeout(m_endpoint.timeoutSeconds, 0);
+    m_http->set_connection_timeout(std::min(m_endpoint.timeoutSeconds, kConnectSeconds), 0);
     m_http->set_read_timeout(m_endpoint.timeoutSeconds, 0);
     m_http->set_write_timeout(m_endpoint.timeoutSeconds, 0);
     return true;

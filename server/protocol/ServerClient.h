@@ -25,12 +25,16 @@ struct ServerEndpoint {
     QString caFile;
     /// The SHA-256 fingerprint of the one certificate to accept; empty: none pinned.
     QString pinnedFingerprint;
-    /// Seconds to wait for the connection and for each answer.
+    /// Seconds to wait for each answer (a connection is given at most kConnectSeconds).
     int timeoutSeconds = 60;
 };
 
 class ServerClient {
 public:
+    /// Seconds to wait for a connection to be made, so that an unreachable server is reported
+    /// (and a host exits) soon.
+    static constexpr int kConnectSeconds = 10;
+
     /// A client for `endpoint`; null, with the reason in `error`, for a URL it cannot use.
     /// Nothing is sent yet.
     static std::unique_ptr<ServerClient> create(const ServerEndpoint& endpoint, QString* error);

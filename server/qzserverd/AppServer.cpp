@@ -10,6 +10,8 @@
 #include "services/TovrinServices.h"
 
 #include <QDateTime>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <httplib.h>
@@ -141,6 +143,8 @@ public:
     bool run() { return m_http->listen_after_bind(); }
     void stop() { m_http->stop(); }
     bool isServing() const { return m_http->is_running(); }
+    bool start();
+    ~Impl();
     int port() const { return m_port; }
 
 private:
@@ -168,7 +172,26 @@ private:
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
     std::mutex m_writer;
+    std::thread m_serving;
+    std::atomic<bool> m_finished{false};
 };
+
+bool AppServer::Impl::start() {
+    m_serving = std::thread([this] {
+        m_http->listen_after_bind();
+        m_finished = true;
+    });
+    while (!m_http->is_running() && !m_finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !m_finished;
+}
+
+AppServer::Impl::~Impl() {
+    if (m_serving.joinable()) {
+        m_http->stop();
+        m_serving.join();
+    }
+}
 
 bool AppServer::Impl::listen(QString* error) {
     const auto fail = [error](const QString& reason) {
@@ -279,10 +302,15 @@ Worker& AppServer::Impl::openedWorker() {
 
 void AppServer::Impl::onWorker(httplib::Response& response,
                                const std::function<void(Worker&)>& work) {
+    // Whatever happens, the worker's session is nobody's once the request is answered.
+    struct LogoutAfterwards {
+        ~LogoutAfterwards() {
+            if (t_worker && t_worker->session)
+                t_worker->session->logout();
+        }
+    } logoutAfterwards;
     try {
-        Worker& worker = openedWorker();
-        work(worker);
-        worker.session->logout();
+        work(openedWorker());
     } catch (const DatabaseError& failure) {
         if (failure.kind() == DatabaseError::Kind::Failure && t_worker) {
             t_worker->session.reset();
@@ -370,7 +398,9 @@ void AppServer::Impl::call(const httplib::Request& request, httplib::Response& r
     const int result = worker.session->businessMethod(asked->service, asked->params, data, error);
     response.status = 200;
     response.set_header(qzprotocol::kResultHeader, std::to_string(result));
-    response.set_content((result < 0 ? error : data).toStdString(), qzprotocol::kTextType);
+    // Moved in rather than copied: a long list is megabytes.
+    response.body = (result < 0 ? error : data).toStdString();
+    response.set_header("Content-Type", qzprotocol::kTextType);
 }
 
 void AppServer::Impl::profile(const httplib::Request& request, httplib::Response& response,
@@ -430,6 +460,10 @@ int AppServer::port() const {
 
 bool AppServer::run() {
     return m_impl->run();
+}
+
+bool AppServer::start() {
+    return m_impl->start();
 }
 
 bool AppServer::isServing() const {

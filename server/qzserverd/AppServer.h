@@ -29,7 +29,7 @@ public:
     /// system clock (tests).
     static std::unique_ptr<AppServer> create(const ServerSettings& settings, QString* error,
                                              Clock clock = {});
-    /// Stops serving and waits for the workers.
+    /// Stops serving and waits for the workers (and for start()'s thread).
     ~AppServer();
     AppServer(const AppServer&) = delete;
     AppServer& operator=(const AppServer&) = delete;
@@ -40,6 +40,9 @@ public:
     bool run();
     /// Whether run() has started serving (a stop() before then does not reach it).
     bool isServing() const;
+    /// Serves on a thread of its own instead (tests, benchmarks): answers once it serves, or
+    /// false when listening failed. The destructor stops it and waits for the thread.
+    bool start();
     /// Makes run() return; safe from any thread and from a signal-watching thread.
     void stop();
 

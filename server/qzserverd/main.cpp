@@ -4,9 +4,9 @@
 
 #include "AppServer.h"
 #include "Certificate.h"
+#include "PasswordPrompt.h"
 #include "ServerSettings.h"
-#include "audit/AuditChain.h"
-#include "backend/Transaction.h"
+#include "admin/AdminCommand.h"
 #include "qzserver/Database.h"
 #include "qzserver/DemoSeed.h"
 
@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -23,19 +25,28 @@ namespace {
 constexpr int kSelfSignedDays = 825;
 
 QString usage() {
-    return QStringLiteral(
-        "usage: qzserverd [--config FILE] [--seed-demo]\n"
-        "       qzserverd fingerprint [--config FILE]\n"
-        "       qzserverd verify-audit [--config FILE]\n"
-        "\n"
-        "  --config FILE   the settings file (default: qzserverd.ini beside the program); it\n"
-        "                  holds the database's credentials and must be readable by its owner\n"
-        "                  only (chmod 600)\n"
-        "  --seed-demo     load the public demo operators and records into an empty database\n"
-        "  fingerprint     print the SHA-256 fingerprint of the server's certificate, which\n"
-        "                  hosts pin with [Host] ServerFingerprint=\n"
-        "  verify-audit    check the audit table's hash chain; exit status 0 intact, 1 broken\n"
-        "                  (the first row that does not fit is named)\n");
+    return QStringLiteral("usage: qzserverd [--config FILE] [--seed-demo]\n"
+                          "       qzserverd fingerprint [--config FILE]\n"
+                          "       qzserverd verify-audit [--config FILE]\n"
+                          "       qzserverd admin [--config FILE] COMMAND ...\n"
+                          "\n"
+                          "  --config FILE   the settings file (default: qzserverd.ini beside the "
+                          "program); it\n"
+                          "                  holds the database's credentials and must be readable "
+                          "by its owner\n"
+                          "                  only (chmod 600)\n"
+                          "  --seed-demo     load the public demo operators and records into an "
+                          "empty database\n"
+                          "  fingerprint     print the SHA-256 fingerprint of the server's "
+                          "certificate, which\n"
+                          "                  hosts pin with [Host] ServerFingerprint=\n"
+                          "  verify-audit    check the audit table's hash chain; exit status 0 "
+                          "intact, 1 broken\n"
+                          "                  (the first row that does not fit is named)\n"
+                          "  admin           administer the server's database (operators, account "
+                          "sets, funds,\n"
+                          "                  rights; every change audited):\n") +
+           qzserver::admin::adminUsageText();
 }
 
 int refuse(const QString& reason, int status = 1) {
@@ -48,16 +59,23 @@ struct Command {
     bool seedDemo = false;
     bool fingerprint = false;
     bool verifyAudit = false;
+    /// The words after "admin"; nothing when it is not an administration command.
+    std::optional<QStringList> admin;
 };
 
 std::optional<Command> parse(const QStringList& arguments, QString* error) {
     Command command;
     command.config =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qzserverd.ini"));
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const bool admin = !arguments.isEmpty() && arguments.first() == QLatin1String("admin");
+    if (admin)
+        command.admin = QStringList();
+    for (qsizetype i = admin ? 1 : 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String("--config") && i + 1 < arguments.size()) {
             command.config = arguments.at(++i);
+        } else if (admin) {
+            command.admin->append(argument);
         } else if (argument == QLatin1String("--seed-demo")) {
             command.seedDemo = true;
         } else if (argument == QLatin1String("fingerprint") && i == 0) {
@@ -65,7 +83,8 @@ std::optional<Command> parse(const QStringList& arguments, QString* error) {
         } else if (argument == QLatin1String("verify-audit") && i == 0) {
             command.verifyAudit = true;
         } else {
-            *error = QStringLiteral("cannot follow %1").arg(argument.left(64));
+            // Only what comes before a "=": the rest may be a secret typed in the wrong place.
+            *error = QStringLiteral("cannot follow %1").arg(argument.section(u'=', 0, 0).left(64));
             return std::nullopt;
         }
     }
@@ -106,26 +125,19 @@ bool seedDemo(const qzserverd::ServerSettings& settings, QString* error) {
                               qzserver::PasswordCost::Interactive, error);
 }
 
-int verifyAudit(const qzserverd::ServerSettings& settings) {
+/// Runs an administration command (the library's, as `qzhost admin` does) on the server's
+/// database.
+int administer(const qzserverd::ServerSettings& settings, const QStringList& arguments) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
     QString error;
     const auto database = qzserver::Database::open(settings.databaseUrl, &error);
-    if (!database)
-        return refuse(error, 2);
-    qzserver::Connection& connection = database->connection();
-    try {
-        const qzserver::AuditCheck check =
-            qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
-                                    [&] { return qzserver::verifyAudit(connection); });
-        QTextStream out(stdout);
-        if (!check.intact) {
-            out << "audit chain broken at row " << check.brokenRow << ": " << check.reason << '\n';
-            return 1;
-        }
-        out << "audit chain intact: " << check.rows << " rows, head " << check.headHash << '\n';
-        return 0;
-    } catch (const qzserver::DatabaseError& failure) {
-        return refuse(QString::fromUtf8(failure.what()), 2);
+    if (!database) {
+        err << "qzserverd: " << error << '\n';
+        return qzserver::admin::adminRefused;
     }
+    qzserver::admin::AdminIo io{out, err, qzhost::PromptPassword};
+    return qzserver::admin::runAdminCommand(*database, arguments, io);
 }
 
 /// Blocks SIGINT and SIGTERM in every thread started after it; a watcher thread takes them
@@ -147,12 +159,18 @@ int serve(const qzserverd::ServerSettings& settings) {
         return refuse(error);
     QTextStream(stderr) << "qzserverd: listening on " << (settings.plain ? "http" : "https")
                         << "://" << settings.address << ':' << server->port() << Qt::endl;
+    std::atomic<bool> finished{false};
     std::thread watcher([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
+        // A signal that comes before the server listens waits until it does (or gave up): a
+        // stop before then would not reach it.
+        while (!server->isServing() && !finished)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server->stop();
     });
     const bool served = server->run();
+    finished = true;
     if (!served) {
         // The watcher still waits for a signal; give it one of its own.
         pthread_kill(watcher.native_handle(), SIGTERM);
@@ -187,7 +205,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command->verifyAudit)
-        return verifyAudit(*settings);
+        return administer(*settings, {QStringLiteral("verify-audit")});
+    if (command->admin)
+        return administer(*settings, *command->admin);
     if (!ensureCertificate(*settings, &error))
         return refuse(error);
     if (command->seedDemo && !seedDemo(*settings, &error))

@@ -1,5 +1,5 @@
-// The host's command line and ini file: which database, operator, review mode and mode of
-// running; passwords never on the command line.
+// The host's command line and ini file: which database, operator, review mode, export folder
+// and mode of running; passwords never on the command line.
 
 #include "HostOptions.h"
 #include "ParamName.h"
@@ -167,6 +167,31 @@ TEST(HostOptionsPasswords, AreRefusedWithTheSameHintAndNeverEchoed) {
     EXPECT_TRUE(typo.contains(QStringLiteral("--pasword"))) << typo.toStdString();
     EXPECT_FALSE(typo.contains(QStringLiteral("hunter2"))) << typo.toStdString();
     EXPECT_FALSE(plain.contains(QStringLiteral("hunter2")));
+}
+
+TEST(HostOptionsRefusals, ShowTerminalEscapesOfTheCommandLineEscaped) {
+    QString error;
+    EXPECT_FALSE(qzhost::ParseHostOptions({QStringLiteral("--\x1b[2Jx")}, {}, &error));
+    EXPECT_EQ(error, QStringLiteral("unknown option --\\u001B[2Jx"));
+}
+
+TEST(HostOptionsExport, TheFolderComesFromTheIniFileAndTheCommandLineWins) {
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("qzhost.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Export]\nFolder=/srv/exports\n");
+    file.close();
+    QString error;
+    const auto fromIni = qzhost::ParseHostOptions({}, ini, &error);
+    ASSERT_TRUE(fromIni) << error.toStdString();
+    EXPECT_EQ(fromIni->exportFolder, QStringLiteral("/srv/exports"));
+    const auto given = qzhost::ParseHostOptions(
+        {QStringLiteral("--export-dir"), QStringLiteral("/tmp/out")}, ini, &error);
+    ASSERT_TRUE(given) << error.toStdString();
+    EXPECT_EQ(given->exportFolder, QStringLiteral("/tmp/out"));
+    EXPECT_EQ(given->mode, HostOptions::Mode::Window);
+    EXPECT_TRUE(qzhost::ParseHostOptions({}, {}, &error)->exportFolder.isEmpty());
 }
 
 TEST(HostOptionsAdmin, TheCommandKeepsItsOwnWordsAndTheHostTakesTheStore) {

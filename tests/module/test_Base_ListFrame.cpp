@@ -2,6 +2,8 @@
 // fallback, the actions and their enabling, double click and Ctrl+C on the grid, sorting by
 // title clicks and the column menu, driven through the grid as a user does.
 
+#include "FakeHost.h"
+#include "HostBlock.h"
 #include "Psadodb.h"
 #include "QtPrinters.h"
 #include "TVariantList.h"
@@ -16,6 +18,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +174,12 @@ TEST_F(ListFrame, AKeyWithManyDecimalsIsReadFromTheRecordSetItself) {
     EXPECT_EQ(frame.GetCurrentNodeID(),
               qz::TpsADOData::GetFieldValue(*rowsAsSent, QStringLiteral("en_key")));
     EXPECT_EQ(dataSet.Recordset()->AbsolutePosition(), 3) << "the copy moved, not the list";
+    // Sorted, the record number names another row of the storage: the key is still this row's.
+    dataSet.SetSort(QStringLiteral("L_ID DESC"));
+    dataSet.SetRecNo(2);
+    EXPECT_EQ(frame.GetCurrentNodeID(), dataSet.FieldByName(QStringLiteral("en_key"))->Value());
+    dataSet.SetSort(QString());
+    dataSet.SetRecNo(3);
     frame.RefreshList();
     EXPECT_EQ(dataSet.RecNo(), 3) << "found again by the exact key";
 }
@@ -230,6 +239,18 @@ TEST_F(ListFrame, FindStaysDisabledWithoutItsHandlerWhateverTheData) {
     frame.SetFindEnabled(true);
     frame.acFind->Update();
     EXPECT_TRUE(frame.acFind->Enabled());
+}
+
+TEST_F(ListFrame, EveryActionHasItsImageInTheStripAndItsCaptionAsHint) {
+    EXPECT_EQ(frame.ImageList->Count(), 31);
+    EXPECT_EQ(frame.ImageList->Width(), 36);
+    EXPECT_EQ(frame.ImageList->Height(), 34);
+    ASSERT_EQ(frame.ActionList1->ActionCount(), 10);
+    for (const vcl::TAction* action : frame.ActionList1->Actions()) {
+        EXPECT_FALSE(frame.ImageList->Icon(action->ImageIndex()).isNull())
+            << action->objectName().toStdString();
+        EXPECT_EQ(action->Hint(), action->Caption());
+    }
 }
 
 TEST_F(ListFrame, WritingOnOpenNodeShowsOpenAndItsSeparator) {
@@ -459,6 +480,163 @@ TEST_F(Selecting, SerialNumbersThenSelectionThenTheyStayFrozenAtTheLeft) {
     EXPECT_EQ(grid().FrozenCols(), 0);
     EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
     EXPECT_EQ(frame.Selection(), nullptr);
+}
+
+// ---- review display ----
+
+class Reviewing : public Selecting {
+protected:
+    Reviewing() {
+        host.dictionaries.insert(QStringLiteral("用户列表"),
+                                 {{QStringLiteral("1"), QStringLiteral("张三")},
+                                  {QStringLiteral("2"), QStringLiteral("李四")}});
+    }
+
+    QStringList leftTitles(int count) {
+        QStringList titles;
+        for (int i = 0; i < count; ++i)
+            titles << grid().Columns()[i]->Title().Caption();
+        return titles;
+    }
+
+    qztest::FakeHost host;
+};
+
+TEST_F(Reviewing, ReviewColumnsComeAfterSerialNumbersAndSelectionFrozenAtTheLeft) {
+    frame.SetbShowSerialNO(true);
+    frame.SetMultiSelect(true);
+    frame.SetVerifyEnabled(true);
+    EXPECT_EQ(leftTitles(3), (QStringList{"序号", "选择", "状态"}));
+    EXPECT_EQ(grid().FrozenCols(), 3);
+    vcl::TColumnEh* maker = frame.FindColumn(QStringLiteral("VC_LLR"), false);
+    ASSERT_NE(maker, nullptr);
+    EXPECT_EQ(maker->Title().Caption(), QStringLiteral("修改人"));
+    EXPECT_EQ(maker->PickList().toStringList(), (QStringList{"张三", "李四"}));
+    EXPECT_EQ(maker->Index(), grid().Columns().Count() - 2) << "appended at the end";
+    EXPECT_TRUE(frame.acVerify->Visible());
+    EXPECT_FALSE(frame.acUndo->Visible());
+    EXPECT_TRUE(frame.acUnVerify->Visible());
+}
+
+TEST_F(Reviewing, SwitchingOffFreesTheReviewColumnsAnOwnersOnesToo) {
+    frame.FindColumn(QStringLiteral("vc_llr"), true);
+    frame.SetVerifyEnabled(true);
+    frame.SetVerifyEnabled(false);
+    for (const char* field : {"state", "VC_LLR", "VC_FHR"})
+        EXPECT_EQ(frame.FindColumn(QString::fromLatin1(field), false), nullptr) << field;
+    EXPECT_EQ(grid().FrozenCols(), 0);
+    EXPECT_FALSE(frame.acVerify->Visible());
+}
+
+TEST_F(Reviewing, VerifyModesChooseTheReverseActions) {
+    using listframe::vmUndo;
+    using listframe::vmUnVerify;
+    frame.SetVerifyModes(vmUndo); // ignored while review is off
+    EXPECT_EQ(frame.VerifyModes(), listframe::TVerifyModes(vmUnVerify));
+    frame.SetVerifyEnabled(true);
+    frame.SetVerifyModes(vmUndo);
+    EXPECT_TRUE(frame.acUndo->Visible());
+    EXPECT_FALSE(frame.acUnVerify->Visible());
+    frame.SetVerifyModes(vmUndo | vmUnVerify);
+    EXPECT_TRUE(frame.acUndo->Visible());
+    EXPECT_TRUE(frame.acUnVerify->Visible());
+    frame.SetVerifyModes({});
+    EXPECT_FALSE(frame.VerifyEnabled());
+    frame.SetVerifyEnabled(true);
+    EXPECT_FALSE(frame.VerifyEnabled()) << "an empty set keeps review off for good";
+}
+
+/// The cell parameters of `field` on record `recNo`, as the grid asks for them.
+struct CellParams {
+    vcl::TColor background;
+    vcl::TFont font;
+};
+
+class Colouring : public Reviewing {
+protected:
+    Colouring() : block(number()) {
+        block.writeColour(256, 0x00FFFFFF);
+        block.writeColour(260, 0x00EEEEEE);
+        block.writeColour(268, 0x00CC8800);
+        block.writeColour(308, 0x000000FF);
+        tovrin::OpenGlobalMemory(number());
+        frame.SetVerifyEnabled(true);
+    }
+    ~Colouring() override { tovrin::CloseGlobalMemory(); }
+
+    static int number() { return static_cast<int>(getpid()) * 10 + 7; }
+
+    CellParams paramsOf(int recNo, const char* field, vcl::TGridDrawState state = {}) {
+        const vcl::ActiveRowScope row(&dataSet, recNo);
+        CellParams params{vcl::clWindow, vcl::TFont()};
+        frame.DBGridEh1GetCellParams(&grid(), frame.FindColumn(QString::fromLatin1(field), false),
+                                     params.font, params.background, state);
+        return params;
+    }
+
+    HostBlock block;
+};
+
+TEST_F(Colouring, RowsTakeTheHostsColoursAndUnreviewedRowsItsTextColour) {
+    // L_ID n has state n % 3: 1 -> 1 (reviewed), 2 -> 2 (added, pending), 3 -> 0.
+    EXPECT_EQ(paramsOf(1, "vc_name").background, 0x00FFFFFF);
+    EXPECT_EQ(paramsOf(2, "vc_name").background, 0x00EEEEEE) << "even record numbers";
+    EXPECT_EQ(paramsOf(1, "vc_name").font.Color(), vcl::clBlack);
+    EXPECT_EQ(paramsOf(2, "vc_name").font.Color(), 0x000000FF);
+    EXPECT_EQ(paramsOf(3, "vc_name").font.Color(), 0x000000FF);
+    const CellParams current = paramsOf(2, "vc_name", vcl::gdSelected);
+    EXPECT_EQ(current.background, 0x00CC8800);
+}
+
+TEST_F(Colouring, SelectedRowsKeepTheirColourWhereverTheCursorIsAndSerialNumbersGoBold) {
+    frame.SetbShowSerialNO(true);
+    frame.SetMultiSelect(true);
+    click(3, Qt::ControlModifier);
+    dataSet.SetRecNo(6);
+    EXPECT_EQ(paramsOf(4, "vc_name").background, 0x00CC8800);
+    EXPECT_TRUE(paramsOf(4, "_SerialNO").font.Style().testFlag(vcl::fsBold));
+    EXPECT_FALSE(paramsOf(4, "vc_name").font.Style().testFlag(vcl::fsBold));
+    EXPECT_EQ(paramsOf(6, "vc_name", vcl::gdSelected).background, 0x00EEEEEE)
+        << "the cursor's row is not selected under multi-selection";
+}
+
+TEST_F(Reviewing, CheckBoxesSitCentredOrFillANarrowCellAndAreGreyForRefusedRows) {
+    frame.OnCanSelect = listframe::TCanSelectEvent(
+        &frame, [](const QVariant& id, bool& can) { can = id.toInt() != 2; });
+    frame.SetMultiSelect(true);
+    frame.Selection()->Add(2);
+    vcl::TColumnEh* select = frame.FindColumn(QStringLiteral("_Select"), false);
+    const vcl::ActiveRowScope refused(&dataSet, 2);
+    const listframe::TCellDrawing narrow = frame.PlanColumnCell(QRect(100, 20, 10, 18), *select);
+    EXPECT_EQ(narrow.kind, listframe::TCellDrawing::CheckBox);
+    EXPECT_EQ(narrow.box, QRect(100, 23, 10, 13)); // 18 high: 18 div 2 - 6 below the top
+    EXPECT_FALSE(narrow.enabled);
+    EXPECT_FALSE(narrow.checked) << "refused rows show unchecked even when selected";
+    const vcl::ActiveRowScope allowed(&dataSet, 1);
+    const listframe::TCellDrawing wide = frame.PlanColumnCell(QRect(100, 20, 30, 18), *select);
+    EXPECT_EQ(wide.box, QRect(109, 23, 13, 13));
+    EXPECT_TRUE(wide.enabled);
+    EXPECT_TRUE(wide.checked);
+}
+
+TEST_F(Reviewing, PaintedCellsShowCodeNamesAndSerialNumbers) {
+    frame.SetbShowSerialNO(true);
+    frame.SetVerifyEnabled(true);
+    QStringList serials;
+    QStringList states;
+    grid().OnDrawColumnCell = vcl::TDrawColumnEhCellEvent(
+        &frame, [&](QObject*, const QRect& rect, int, vcl::TColumnEh* c, vcl::TGridDrawState) {
+            const listframe::TCellDrawing plan = frame.PlanColumnCell(rect, *c);
+            if (c->FieldName() == u"_SerialNO")
+                serials << plan.text;
+            if (c->FieldName() == u"state")
+                states << plan.text;
+            EXPECT_EQ(plan.textRect, rect.adjusted(2, 2, -2, -2));
+        });
+    grid().grab();
+    ASSERT_GE(serials.size(), 3);
+    EXPECT_EQ(serials.mid(0, 3), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(states.mid(0, 3), (QStringList{"复核", "新增", "未复核"}));
 }
 
 } // namespace

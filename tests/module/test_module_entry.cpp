@@ -1,10 +1,14 @@
 // The built module as a host meets it: loaded through the host library's loader, called through
 // its two exported entry points, unloaded again.
 
+#include "FakeHost.h"
 #include "ModuleLoader.h"
 #include "QtPrinters.h"
+#include "data/AdoXml.h"
+#include "data/Recordset.h"
 #include "module/qzTOVRIN_PLUS.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -80,6 +84,53 @@ TEST_F(ModuleEntry, TwoListFramesInOneControlBothHaveNoNameAndFillIt) {
     control.resize(640, 480);
     EXPECT_EQ(first->geometry(), control.rect());
     EXPECT_EQ(second->geometry(), control.rect());
+}
+
+/// A list owner whose answer the test sets.
+struct ListOwner {
+    bool declines = true;
+    int asked = 0;
+};
+
+bool listOwnerParams(void* context, QString& params) {
+    auto* owner = static_cast<ListOwner*>(context);
+    ++owner->asked;
+    if (owner->declines)
+        return false;
+    params = QStringLiteral("<param FundID=\"1\" Verify=\"0\"/>");
+    return true;
+}
+
+QString oneRecordList() {
+    ado::FieldInfo id;
+    id.name = QStringLiteral("L_ID");
+    id.type = ado::adInteger;
+    ado::RecordsetPtr rows = ado::Recordset::Create({id});
+    rows->AppendRow({7});
+    return ado::RecordsetToXml(*rows);
+}
+
+// A frame made through the second export loads nothing while its owner declines, and, as made
+// (no MultiSelectAction), deletes nothing.
+TEST_F(ModuleEntry, AListFrameFollowsItsOwnersParameterFunctionAndDeletesNothingAsMade) {
+    qztest::FakeHost host;
+    host.setAnswer(QStringLiteral("QZTOVRIN_PLUS_LIST"), {0, oneRecordList(), {}});
+    QWidget control;
+    ListOwner owner;
+    QWidget* frame = m_showList(&control, 0, &listOwnerParams, &owner);
+    ASSERT_TRUE(frame);
+    auto* refresh = frame->findChild<QAction*>(QStringLiteral("acRefresh"));
+    auto* remove = frame->findChild<QAction*>(QStringLiteral("acDel"));
+    ASSERT_TRUE(refresh && remove);
+    refresh->trigger();
+    EXPECT_EQ(owner.asked, 1);
+    EXPECT_TRUE(host.callsOf(QStringLiteral("QZTOVRIN_PLUS_LIST")).isEmpty());
+    owner.declines = false;
+    refresh->trigger();
+    EXPECT_EQ(host.callsOf(QStringLiteral("QZTOVRIN_PLUS_LIST")).size(), 1);
+    remove->trigger();
+    EXPECT_TRUE(host.boxes().isEmpty());
+    EXPECT_TRUE(host.callsOf(QStringLiteral("QZTOVRIN_PLUS_DEL")).isEmpty());
 }
 
 TEST(ModuleExports, OnlyTheEntryPointsAndTheLoaderStepsAreExported) {

@@ -2,6 +2,7 @@
 // its shared settings block; each must fall back cleanly when the host lacks a piece.
 
 #include "FakeHost.h"
+#include "HostBlock.h"
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "host/qzPubUtils.h"
@@ -189,31 +190,6 @@ TEST(AccountDate, MovesTheDatabaseDateByTheConfiguredStep) {
 }
 
 // ---- Shared settings block ---------------------------------------------------------------------
-
-void removeBlockName(const QString& name) {
-    shm_unlink(('/' + name).toUtf8().constData());
-}
-
-/// The host's side of the block: creates it, writes colours, removes its name at the end.
-class HostBlock {
-public:
-    explicit HostBlock(int number, std::size_t size = tovrin::TGlobalMemoryBlock::kSize) {
-        removeBlockName(tovrin::GlobalMemoryName(number));
-        m_memory.open(tovrin::GlobalMemoryName(number), size);
-    }
-    ~HostBlock() { m_memory.removeName(); }
-    HostBlock(const HostBlock&) = delete;
-    HostBlock& operator=(const HostBlock&) = delete;
-
-    void writeColour(std::size_t offset, std::uint32_t colour) {
-        auto* bytes = static_cast<unsigned char*>(m_memory.data());
-        for (std::size_t i = 0; i < 4; ++i)
-            bytes[offset + i] = static_cast<unsigned char>(colour >> (8 * i));
-    }
-
-private:
-    vcl::NamedSharedMemory m_memory;
-};
 
 int testNumber(int offset) {
     return static_cast<int>(getpid()) * 10 + offset;

@@ -5,6 +5,9 @@
 #include "QtPrinters.h"
 #include "ServerFixture.h"
 #include "audit/AuditChain.h"
+#include "audit/RecordAudit.h"
+#include "backend/PgConnection.h"
+#include "backend/SqliteConnection.h"
 #include "backend/Transaction.h"
 
 using namespace servertest;
@@ -83,6 +86,59 @@ TEST_P(AuditChainTest, TheDatabaseRefusesToChangeOrRemoveAuditRows) {
     EXPECT_TRUE(check().intact);
 }
 
+struct RecordTampering {
+    std::string name;
+    QString sql;
+    qint64 namedRecord; // 0: nothing to name
+};
+
+// Records changed around the services, without an audit row, no longer match the row their
+// last audited change left; records the audit table never spoke of are not compared.
+const RecordTampering kRecordTamperings[] = {
+    {"Untouched", "SELECT 1", 0},
+    {"ReviewedValuesRewritten",
+     "UPDATE qz_tovrin_version SET en_dwsqje = '9.000000000' WHERE l_id = 1", 1},
+    {"ReviewerRewritten", "UPDATE qz_tovrin_version SET l_fhr = 1 WHERE l_id = 1", 1},
+    {"AuditedRecordRemoved", "DELETE FROM qz_tovrin WHERE l_id = 2", 2},
+    {"SeededRecordWithoutAuditRewritten",
+     "UPDATE qz_tovrin_version SET en_dwsqje = '9.000000000' WHERE l_id = 5", 0},
+};
+
+class RecordTamperingTest : public testing::TestWithParam<std::tuple<Backend, RecordTampering>> {};
+
+TEST_P(RecordTamperingTest, IsNamedByTheRecordCheck) {
+    const auto& [backend, tampering] = GetParam();
+    std::string skip;
+    std::unique_ptr<TestStore> store = TestStore::create(backend, &skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_TRUE(store);
+    makeFourAuditRows(*store);
+    qzserver::Connection& connection = store->database().connection();
+    connection.executeScript(tampering.sql);
+    const qzserver::RecordAuditCheck result =
+        qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
+                                [&] { return qzserver::compareRecordsWithAudit(connection); });
+    if (tampering.namedRecord == 0) {
+        EXPECT_FALSE(result.mismatch) << result.mismatch->reason.toStdString();
+        EXPECT_EQ(result.compared, 3); // records 1, 2 and 8 (added and withdrawn)
+        return;
+    }
+    ASSERT_TRUE(result.mismatch);
+    EXPECT_EQ(result.mismatch->item, tampering.namedRecord);
+    EXPECT_TRUE(result.mismatch->reason.contains(
+        QStringLiteral("记录 %1 与审计记录第").arg(tampering.namedRecord)))
+        << result.mismatch->reason.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordTamperingTest,
+                         testing::Combine(testing::ValuesIn(kBackends),
+                                          testing::ValuesIn(kRecordTamperings)),
+                         [](const auto& row) {
+                             return backendName(std::get<0>(row.param)) + "_" +
+                                    std::get<1>(row.param).name;
+                         });
+
 struct Tampering {
     std::string name;
     QString sql;
@@ -131,5 +187,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, AuditTampering,
                                     std::get<1>(row.param).name;
                          });
 INSTANTIATE_TEST_SUITE_P(Backends, AuditChainTest, testing::ValuesIn(kBackends), BackendName());
+
+// A store written before audit rows carried hashes: bringing it up to date chains the rows it
+// has, in their order, and from then on the database keeps them.
+class OlderStoreTest : public testing::TestWithParam<Backend> {};
+
+TEST_P(OlderStoreTest, ItsAuditRowsAreChainedWhenItIsBroughtUpToDate) {
+    std::string skip;
+    // An empty store only lends its URL (a fresh SQLite folder or PostgreSQL schema).
+    std::unique_ptr<TestStore> scratch = TestStore::create(GetParam(), &skip, false);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    ASSERT_TRUE(scratch);
+    const QString url = scratch->url() + (GetParam() == Backend::Sqlite ? "-older" : "");
+    {
+        // The older program's audit table and version record, on a connection of its own.
+        std::unique_ptr<qzserver::Connection> older;
+        if (GetParam() == Backend::Sqlite) {
+            older = qzserver::SqliteConnection::open(url);
+        } else {
+            older = qzserver::PgConnection::open(url);
+            older->executeScript(
+                "DROP TABLE qz_audit CASCADE; DROP FUNCTION qz_audit_append_only();"
+                " DELETE FROM qz_meta");
+        }
+        const QString id = GetParam() == Backend::Sqlite
+                               ? "l_id INTEGER PRIMARY KEY AUTOINCREMENT"
+                               : "l_id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+        older->executeScript(
+            "CREATE TABLE IF NOT EXISTS qz_meta (vc_key TEXT PRIMARY KEY, vc_value TEXT NOT NULL);"
+            "INSERT INTO qz_meta VALUES ('schema_version', '1');"
+            "CREATE TABLE qz_audit (" +
+            id +
+            ", vc_time TEXT NOT NULL, l_user INTEGER NOT NULL,"
+            " vc_action TEXT NOT NULL, l_item INTEGER NOT NULL, l_ztbh INTEGER NOT NULL,"
+            " vc_before TEXT NOT NULL, vc_after TEXT NOT NULL);"
+            "INSERT INTO qz_audit (vc_time, l_user, vc_action, l_item, l_ztbh, vc_before, vc_after)"
+            " VALUES ('2024-01-01T00:00:00.000Z', 1, 'add', 7, 1, 'null', '{}'),"
+            " ('2024-01-02T00:00:00.000Z', 2, 'verify', 7, 1, '{}', '{\"a\":1}'),"
+            " ('2024-01-03T00:00:00.000Z', 1, 'delete', 7, 1, '{\"a\":1}', 'null')");
+    }
+    QString error;
+    std::unique_ptr<qzserver::Database> database = qzserver::Database::open(url, &error);
+    ASSERT_TRUE(database) << error.toStdString();
+    qzserver::Connection& connection = database->connection();
+    const qzserver::AuditCheck check =
+        qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
+                                [&] { return qzserver::verifyAudit(connection); });
+    EXPECT_TRUE(check.intact) << check.reason.toStdString();
+    EXPECT_EQ(check.rows, 3);
+    EXPECT_THROW(connection.executeScript("DELETE FROM qz_audit WHERE l_id = 2"),
+                 qzserver::DatabaseError);
+    // The next row goes on the end of the chain.
+    qzserver::inTransaction(connection, qzserver::TransactionMode::Write, [&] {
+        EXPECT_EQ(qzserver::appendAudit(
+                      connection, {0, "2024-01-04T00:00:00.000Z", 1, "add", 8, 1, "null", "{}"}),
+                  4);
+    });
+    EXPECT_TRUE(qzserver::inTransaction(connection, qzserver::TransactionMode::Read, [&] {
+                    return qzserver::verifyAudit(connection);
+                }).intact);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OlderStoreTest, testing::ValuesIn(kBackends), BackendName());
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include "QtPrinters.h"
 #include "ServerFixture.h"
+#include "audit/AuditChain.h"
+#include "backend/Transaction.h"
 #include "services/RecordStore.h"
 
 #include <QStringList>
@@ -129,6 +131,13 @@ TEST_P(ConcurrencyTest, RacingOperatorsLoseNoChangeAndApplyNoneTwice) {
         }
         EXPECT_EQ(stateText(store->database(), id), expectedBefore) << "record " << id;
     }
+    // Appended from four connections at once, the audit rows still form one chain.
+    qzserver::Connection& connection = store->database().connection();
+    const qzserver::AuditCheck chain =
+        qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
+                                [&] { return qzserver::verifyAudit(connection); });
+    EXPECT_TRUE(chain.intact) << chain.reason.toStdString();
+    EXPECT_EQ(chain.rows, store->auditCount());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConcurrencyTest, testing::ValuesIn(kBackends), BackendName());

@@ -37,17 +37,11 @@ std::unique_ptr<RunningServer> RunningServer::start(Backend backend, std::string
         ADD_FAILURE() << "the server did not start: " << error.toStdString();
         return nullptr;
     }
-    running->m_serving = std::thread([&self] { self.m_server->run(); });
-    while (!running->m_server->isServing())
-        std::this_thread::yield();
+    if (!running->m_server->start()) {
+        ADD_FAILURE() << "the server did not listen";
+        return nullptr;
+    }
     return running;
-}
-
-RunningServer::~RunningServer() {
-    if (!m_serving.joinable())
-        return;
-    m_server->stop();
-    m_serving.join();
 }
 
 QString RunningServer::url() const {

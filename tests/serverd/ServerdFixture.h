@@ -11,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace serverdtest {
 
@@ -29,7 +28,6 @@ public:
     /// available here (a failure to start fails the test).
     static std::unique_ptr<RunningServer> start(Backend backend, std::string* skip,
                                                 const Tweak& tweak = {});
-    ~RunningServer();
 
     servertest::TestStore& store() { return *m_store; }
     const qzserverd::ServerSettings& settings() const { return m_settings; }
@@ -53,7 +51,6 @@ private:
     QString m_fingerprint;
     std::atomic<qint64> m_clock{kStartTime};
     std::unique_ptr<qzserverd::AppServer> m_server;
-    std::thread m_serving;
 };
 
 /// The fixture of the suites that run on both back ends.

@@ -52,7 +52,7 @@ TEST_F(ServerCommand, VerifyAuditNamesTheRowChangedByHand) {
               0);
     const CommandRun intact = qzserverd({QStringLiteral("verify-audit")});
     EXPECT_EQ(intact.status, 0) << intact.err.toStdString();
-    EXPECT_TRUE(intact.out.startsWith(QStringLiteral("audit chain intact: 1 rows")))
+    EXPECT_TRUE(intact.out.startsWith(QStringLiteral("审计记录完整：共 1 行")))
         << intact.out.toStdString();
 
     m_store->database().connection().executeScript(
@@ -60,8 +60,29 @@ TEST_F(ServerCommand, VerifyAuditNamesTheRowChangedByHand) {
                        "UPDATE qz_audit SET l_user = 1 WHERE l_id = 1;"));
     const CommandRun broken = qzserverd({QStringLiteral("verify-audit")});
     EXPECT_EQ(broken.status, 1);
-    EXPECT_TRUE(broken.out.startsWith(QStringLiteral("audit chain broken at row 1:")))
-        << broken.out.toStdString();
+    EXPECT_TRUE(broken.err.contains(QStringLiteral("第 1 行"))) << broken.err.toStdString();
+}
+
+TEST_F(ServerCommand, AdminAddsAnOperatorWhoCanThenSignIn) {
+    const QString passwordFile = m_folder.filePath(QStringLiteral("pw"));
+    QFile file(passwordFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("newcomer-pw\n");
+    file.close();
+    const CommandRun added = qzserverd({QStringLiteral("admin"), QStringLiteral("add-operator"),
+                                        QStringLiteral("newcomer"), QStringLiteral("新人"),
+                                        QStringLiteral("--password-file"), passwordFile});
+    EXPECT_EQ(added.status, 0) << added.err.toStdString();
+    qzserver::Session session(m_store->database());
+    QString error;
+    EXPECT_TRUE(session.login(QStringLiteral("newcomer"), QStringLiteral("newcomer-pw"), &error))
+        << error.toStdString();
+}
+
+TEST_F(ServerCommand, APasswordTypedOnTheCommandLineIsNotEchoed) {
+    const CommandRun refused = qzserverd({QStringLiteral("--password=hunter2")});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_FALSE(refused.err.contains(QStringLiteral("hunter2"))) << refused.err.toStdString();
 }
 
 TEST_F(ServerCommand, RefusesASettingsFileOthersMayRead) {

@@ -1,59 +1,25 @@
 #pragma once
-// TBitBtn: a push button with a caption and a picture (Glyph). A click first gives the form
-// the button sits on the button's ModalResult, which ends a modal run when it is not mrNone,
-// then raises OnClick. A Cancel button is also pressed by an Esc that no control of its window
-// took for itself. Buttons publish no Color. Backed by QPushButton.
+// TBitBtn: a TButton that shows a picture (Glyph) beside its caption. Backed by QPushButton's
+// icon.
 
-#include "ui/TEvent.h"
-#include "ui/controls/TWinControl.h"
+#include "ui/controls/TButton.h"
 
 #include <QPixmap>
-#include <QPointer>
-#include <QPushButton>
 
 namespace vcl {
 
-class TBitBtn : public TWinControl<QPushButton> {
+class TBitBtn : public TButton {
     Q_OBJECT
-    VCL_CONTROL_PROPERTIES
-    VCL_WINCONTROL_PROPERTIES
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
-    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
     Q_PROPERTY(QPixmap Glyph READ Glyph WRITE SetGlyph)
 
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
 
-    QString Caption() const { return text(); }
-    void SetCaption(const QString& caption) { setText(caption); }
-    /// mrNone (0) by default. A click writes it into the form either way, as the toolkit does;
-    /// writing mrNone into an open form ends nothing.
-    int ModalResult() const { return m_modalResult; }
-    void SetModalResult(int result) { m_modalResult = result; }
-    bool Cancel() const { return m_cancel; }
-    void SetCancel(bool cancel);
     QPixmap Glyph() const { return m_glyph; }
     void SetGlyph(const QPixmap& glyph);
 
-    /// Clicks the button as the user does; nothing happens while it is disabled or hidden.
-    void Click();
-
-    TNotifyEvent OnClick;
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void clicked();
-    /// Watches the button's window for an Esc nobody took, while the button is a Cancel one.
-    void watchWindow();
-
-    int m_modalResult = 0;
-    bool m_cancel = false;
     QPixmap m_glyph;
-    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace vcl

@@ -1,8 +1,8 @@
 #pragma once
 // TControl: what every control publishes by name, whatever Qt widget draws it: Left, Top,
-// Width and Height (in its parent), Visible and Enabled (its own flags, not its parent's),
-// Hint, Color and Font. A control class derives from TControl<the Qt widget> and lists these
-// as its Q_PROPERTYs; TWinControl adds what controls that take the focus publish.
+// Width and Height (in its parent), Anchors, Align, Visible and Enabled (its own flags, not its
+// parent's), Hint, Color and Font. A control class derives from TControl<the Qt widget> and
+// lists these as its Q_PROPERTYs; TWinControl adds what controls that take the focus publish.
 //
 // VCL_CONTROL_PROPERTIES lists the Q_PROPERTYs every control declares, VCL_COLOR_PROPERTY the
 // colour of those that publish one (bevels, images and buttons do not).
@@ -12,7 +12,9 @@
 // back as itself (clWindow, not its red, green and blue). Hint is shown as the tool tip; a
 // hint of the form "short|long" shows the short part.
 
+#include "ui/TAlign.h"
 #include "ui/TColor.h"
+#include "ui/controls/TAnchors.h"
 #include "ui/controls/TControlFont.h"
 
 #include <QGuiApplication>
@@ -26,6 +28,8 @@
     Q_PROPERTY(int Top READ Top WRITE SetTop)                                                      \
     Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                \
     Q_PROPERTY(int Height READ Height WRITE SetHeight)                                             \
+    Q_PROPERTY(int Anchors READ Anchors WRITE SetAnchors)                                          \
+    Q_PROPERTY(int Align READ Align WRITE SetAlign)                                                \
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                         \
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                         \
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)                                               \
@@ -49,6 +53,15 @@ public:
     void SetWidth(int width) { this->resize(width, this->height()); }
     int Height() const { return this->height(); }
     void SetHeight(int height) { this->resize(this->width(), height); }
+    /// The parent's edges the control keeps its distance to; see TAnchors.h.
+    int Anchors() const { return ControlAnchors(this); }
+    void SetAnchors(int anchors) { SetControlAnchors(this, anchors); }
+    /// The side of the parent the control is docked to (a TAlign); see TAlign.h.
+    int Align() const { return vcl::Align(this); }
+    void SetAlign(int align) {
+        if (align >= alNone && align <= alClient)
+            vcl::SetAlign(this, static_cast<TAlign>(align));
+    }
 
     // --- State ---
 
@@ -82,10 +95,13 @@ public:
 
 protected:
     /// For constructors: the colour the control starts with, which its style already shows,
-    /// and the palette role Color paints.
-    void InitColor(TColor color, QPalette::ColorRole role) {
+    /// and the palette role Color paints, with a second one for controls whose style paints
+    /// their face with another role in some states (a combo box without an edit field).
+    void InitColor(TColor color, QPalette::ColorRole role,
+                   QPalette::ColorRole alsoRole = QPalette::NoRole) {
         m_color = color;
         m_colorRole = role;
+        m_alsoColorRole = alsoRole;
     }
     /// Whether Color fills the background of a window-role control; a transparent label
     /// leaves it to its parent.
@@ -101,6 +117,8 @@ private:
             drawn = QGuiApplication::palette().color(m_colorRole);
         QPalette palette = this->palette();
         palette.setColor(m_colorRole, drawn);
+        if (m_alsoColorRole != QPalette::NoRole)
+            palette.setColor(m_alsoColorRole, drawn);
         this->setPalette(palette);
         if (m_colorRole == QPalette::Window)
             this->setAutoFillBackground(m_fillsBackground);
@@ -108,6 +126,7 @@ private:
 
     TColor m_color = clBtnFace;
     QPalette::ColorRole m_colorRole = QPalette::Window;
+    QPalette::ColorRole m_alsoColorRole = QPalette::NoRole;
     bool m_fillsBackground = true;
     QString m_hint;
     TControlFont* m_font = new TControlFont(this);

@@ -33,7 +33,7 @@ TCustomComboBox::TCustomComboBox(QWidget* parent) : TCustomComboBox(parent, csDr
 
 TCustomComboBox::TCustomComboBox(QWidget* parent, TComboBoxStyle style)
     : TWinControl<QComboBox>(parent), m_items(new TStrings(this)) {
-    InitColor(clWindow, QPalette::Base);
+    InitColor(clWindow, QPalette::Base, QPalette::Button);
     setMaxVisibleItems(8);
     SetStyle(style);
     connect(m_items, &TStrings::changed, this, &TCustomComboBox::syncItems);
@@ -65,7 +65,7 @@ void TCustomComboBox::SetText(const QString& text) {
 
 void TCustomComboBox::SetStyle(int style) {
     const bool editable = style != csDropDownList;
-    if (editable == isEditable() && (editable || !lineEdit()))
+    if (editable == isEditable())
         return;
     UpdateGuard guard(*this);
     setEditable(editable);
@@ -97,6 +97,19 @@ void TCustomComboBox::SetReadOnly(bool readOnly) {
 
 void TCustomComboBox::SetDropDownWidth(int width) {
     m_dropDownWidth = std::max(width, 0);
+}
+
+bool TCustomComboBox::DroppedDown() const {
+    return view()->isVisible();
+}
+
+void TCustomComboBox::SetDroppedDown(bool dropped) {
+    if (dropped == DroppedDown())
+        return;
+    if (dropped)
+        showPopup();
+    else
+        hidePopup();
 }
 
 void TCustomComboBox::showPopup() {

@@ -75,7 +75,10 @@ public:
     int DropDownWidth() const { return m_dropDownWidth; }
     void SetDropDownWidth(int width);
 
-    /// Opens the list after running DropDown; a read-only box stays closed.
+    /// Whether the list is open. Opening it runs DropDown first; a read-only box stays closed.
+    bool DroppedDown() const;
+    void SetDroppedDown(bool dropped);
+    /// Opens the list as SetDroppedDown(true) does; Qt calls it for the user's click or key.
     void showPopup() override;
 
     TNotifyEvent OnChange;

@@ -14,8 +14,16 @@ namespace {
 /// What Format "'" asks for: a field that shows nothing.
 const QString kEmptyFormat = QStringLiteral("'");
 
-const QDateTime kEarliest(QDate(100, 1, 1), QTime(0, 0));
-const QDateTime kLatest(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+// The field works in UTC, which has every date and clock time, so that a value the local
+// clock skips (a daylight-saving gap) still shows as held: a TDateTime has no zone.
+const QDateTime kEarliest(QDate(100, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime kLatest(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+
+/// The field's form of a value: its date and clock time, in UTC.
+QDateTime fieldDateTime(TDateTime value) {
+    const QDateTime held = toQDateTime(value);
+    return held.isValid() ? QDateTime(held.date(), held.time(), Qt::UTC) : QDateTime();
+}
 
 /// The field's own letters for a display format; "tt" (AM/PM) is Qt's "AP".
 QString qtFormat(const QString& format) {
@@ -33,6 +41,7 @@ TDateTimePicker::TDateTimePicker(QWidget* parent)
     m_checkBox->setChecked(true);
     m_checkBox->setVisible(false);
     m_checkBox->setFocusPolicy(Qt::NoFocus);
+    setTimeSpec(Qt::UTC);
     applyFormat();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, GuardedSlot(this, [this] {
                 if (m_updating == 0)
@@ -46,7 +55,7 @@ TDateTimePicker::TDateTimePicker(QWidget* parent)
 }
 
 void TDateTimePicker::SetDateTime(TDateTime value) {
-    const QDateTime wanted = std::isfinite(value) ? toQDateTime(value) : QDateTime();
+    const QDateTime wanted = std::isfinite(value) ? fieldDateTime(value) : QDateTime();
     if (!wanted.isValid() || wanted < kEarliest || wanted > kLatest || value == m_value)
         return;
     m_value = value;
@@ -55,7 +64,7 @@ void TDateTimePicker::SetDateTime(TDateTime value) {
 
 void TDateTimePicker::showValue() {
     const QScopedValueRollback updating(m_updating, m_updating + 1);
-    const QDateTime value = toQDateTime(m_value);
+    const QDateTime value = fieldDateTime(m_value);
     if (m_kind == dtkTime)
         setTime(value.time());
     else
@@ -126,12 +135,17 @@ void TDateTimePicker::resizeEvent(QResizeEvent* event) {
     placeCheckBox();
 }
 
+bool TDateTimePicker::focusNextPrevChild(bool next) {
+    // Tab leaves the field, as the toolkit's pickers do; the arrows move between its parts.
+    return QWidget::focusNextPrevChild(next);
+}
+
 void TDateTimePicker::userChanged() {
     // The field edits one half of the value; the other half stays as it was.
     const QDateTime shown = dateTime();
-    const QDateTime held = toQDateTime(m_value);
-    const QDateTime combined = m_kind == dtkDate ? QDateTime(shown.date(), held.time())
-                                                 : QDateTime(held.date(), shown.time());
+    const QDateTime held = fieldDateTime(m_value);
+    const QDateTime combined = m_kind == dtkDate ? QDateTime(shown.date(), held.time(), Qt::UTC)
+                                                 : QDateTime(held.date(), shown.time(), Qt::UTC);
     m_value = toDateTime(combined);
     OnChange(this);
 }

@@ -2,7 +2,8 @@
 // TDateTimePicker: the toolkit's date (or time) field, with an optional check box in front
 // that says whether the field holds a value. Format is the display format in the field's own
 // letters (yyyy, MM, dd, HH, mm, ss); empty shows the date as yyyy-MM-dd (the time as
-// HH:mm:ss); the single character "'" shows an empty field while keeping the value, which is
+// HH:mm:ss); Tab leaves the field at once (Left and Right move between its parts); the single
+// character "'" shows an empty field while keeping the value, which is
 // how a date that is not set is shown. The time kind edits the time of day and keeps the
 // date of DateTime as it was (and the date kind the time). OnChange is raised when the user changes
 // the value or ticks or clears the check box, never for what the program writes. Backed by
@@ -57,6 +58,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     /// The field's text: empty for the empty format.
     QString textFromDateTime(const QDateTime& dateTime) const override;
+    /// Tab moves to the next control, not to the next part of the date.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void applyFormat();

@@ -5,6 +5,7 @@
 // Color serve as a line. A Transparent label shows its parent behind the caption; otherwise
 // a Color given fills its background. Backed by QLabel.
 
+#include "ui/TCanvas.h" // TAlignment, where the caption stands
 #include "ui/controls/TControl.h"
 
 #include <QLabel>
@@ -22,9 +23,6 @@ class TLabel : public TControl<QLabel> {
     Q_PROPERTY(int Alignment READ Alignment WRITE SetAlignment)
 
 public:
-    /// Where the caption stands in the label's width.
-    enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
     explicit TLabel(QWidget* parent = nullptr);
 
     QString Caption() const { return text(); }

@@ -18,13 +18,6 @@ void TMemo::SetText(const QString& text) {
     setPlainText(text);
 }
 
-void TMemo::SetReadOnly(bool readOnly) {
-    setReadOnly(readOnly);
-    // Read-only, the memo keeps a keyboard selection, so that its text can still be copied.
-    if (readOnly)
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-}
-
 void TMemo::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !m_wantReturns) {

@@ -25,7 +25,7 @@ public:
     QString Text() const { return toPlainText(); }
     void SetText(const QString& text);
     bool ReadOnly() const { return isReadOnly(); }
-    void SetReadOnly(bool readOnly);
+    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
     bool WantReturns() const { return m_wantReturns; }
     void SetWantReturns(bool want) { m_wantReturns = want; }
 

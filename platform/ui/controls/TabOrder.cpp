@@ -63,14 +63,23 @@ bool isFocusTarget(const QWidget* widget) {
     return widget->focusPolicy() != Qt::NoFocus && !widget->focusProxy();
 }
 
-/// Walks `parent` depth-first and watches each control on the way, so that one joining it
-/// later gets its place.
+/// Whether the walk goes into `widget`: a container, a control of the toolkit's (even a panel
+/// that takes the focus holds controls) or a widget that hands its focus inside. A Qt widget
+/// that takes the focus itself keeps the order of what it holds (a calendar's buttons) to
+/// itself.
+bool walkedInto(const QWidget* widget) {
+    return !isFocusTarget(widget) || widget->metaObject()->indexOfProperty("TabOrder") >= 0;
+}
+
+/// Walks `parent` depth-first and watches each container on the way, so that a control
+/// joining it later gets its place.
 void collectFocusTargets(QWidget* parent, QList<QWidget*>& targets) {
     ensureTabList(parent);
     for (QWidget* control : tabControls(parent)) {
         if (isFocusTarget(control))
             targets.append(control);
-        collectFocusTargets(control, targets);
+        if (walkedInto(control))
+            collectFocusTargets(control, targets);
     }
 }
 

@@ -306,7 +306,9 @@ void TMenuItem::refresh() {
         shown += u'\t' + shortCut.toString(QKeySequence::NativeText);
     const QSignalBlocker quiet(m_menuAction);
     m_menuAction->setSeparator(IsLine());
-    m_menuAction->setText(shown);
+    // A separator with a text is drawn as a section title: the "-" stays the item's caption
+    // only.
+    m_menuAction->setText(IsLine() ? QString() : shown);
     m_menuAction->setToolTip(GetShortHint(Hint()));
     m_menuAction->setStatusTip(GetLongHint(Hint()));
     m_menuAction->setCheckable(Checked());

@@ -24,8 +24,7 @@ struct HostControl {
     QWidget* (*make)(QWidget* parent);
     /// What the user's Down key changes, read back by name.
     const char* valueProperty;
-    /// How many Tab presses the focus spends inside the control: a date field walks its
-    /// year, month and day before it lets the focus go.
+    /// How many Tab presses the focus spends inside the control.
     int tabPresses;
 };
 
@@ -56,7 +55,7 @@ QWidget* makeDatePicker(QWidget* parent) {
 const HostControl kHostControls[] = {
     {"TqzCustomComboBox",  makeCustomBox,  "ValueText", 1},
     {"TqzComboBoxValue",   makeValueBox,   "Value",     1},
-    {"TqzfDateTimePicker", makeDatePicker, "DateTime",  3},
+    {"TqzfDateTimePicker", makeDatePicker, "DateTime",  1},
 };
 // clang-format on
 

@@ -2,6 +2,7 @@
 // kind, value and number format, and the row order; cancelling and failing leave no file.
 
 #include "QtPrinters.h"
+#include "SheetReader.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
 #include "data/TDataSource.h"
@@ -12,87 +13,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 namespace {
 
-QByteArray unzipMember(const QString& archive, const char* member) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), archive, QString::fromLatin1(member)});
-    EXPECT_TRUE(unzip.waitForFinished(30000));
-    return unzip.readAllStandardOutput();
-}
-
-/// The number format of every cell style of a workbook, by style index.
-QStringList cellFormats(const QString& archive) {
-    const QByteArray styles = unzipMember(archive, "xl/styles.xml");
-    pugi::xml_document document;
-    EXPECT_TRUE(document.load_buffer(styles.constData(), styles.size()));
-    QHash<int, QString> custom;
-    for (const pugi::xml_node format : document.child("styleSheet").child("numFmts").children())
-        custom.insert(format.attribute("numFmtId").as_int(),
-                      QString::fromUtf8(format.attribute("formatCode").value()));
-    QStringList formats;
-    for (const pugi::xml_node xf : document.child("styleSheet").child("cellXfs").children()) {
-        const int id = xf.attribute("numFmtId").as_int();
-        formats << (id == 0    ? QStringLiteral("General")
-                    : id == 49 ? QStringLiteral("@")
-                               : custom.value(id, QString::number(id)));
-    }
-    return formats;
-}
-
-/// Each row of the first sheet as "cell|cell|…", a cell written "kind:value" with the kind
-/// s (text), n (number) or d (a number with a date format), and the number format after "#"
-/// for numbers.
-QStringList sheetRows(const QString& archive) {
-    const QStringList formats = cellFormats(archive);
-    const QByteArray sheet = unzipMember(archive, "xl/worksheets/sheet1.xml");
-    pugi::xml_document document;
-    EXPECT_TRUE(document.load_buffer(sheet.constData(), sheet.size()));
-    QList<QStringList> rows;
-    for (const pugi::xml_node row : document.child("worksheet").child("sheetData").children()) {
-        QStringList cells;
-        for (const pugi::xml_node cell : row.children("c")) {
-            // Empty cells are not written: the column letter of the reference says where
-            // this one stands.
-            const int column = cell.attribute("r").value()[0] - 'A';
-            while (cells.size() < column)
-                cells << QString();
-            const QString type = QString::fromUtf8(cell.attribute("t").value());
-            const QString format = formats.value(cell.attribute("s").as_int());
-            if (type == u"inlineStr")
-                cells << QStringLiteral("s:") +
-                             QString::fromUtf8(cell.child("is").child("t").text().get());
-            else if (!cell.child("v"))
-                cells << QString();
-            else if (format.contains(u"yy") || format.contains(u"hh"))
-                cells << QStringLiteral("d:") + QString::fromUtf8(cell.child("v").text().get()) +
-                             u'#' + format;
-            else
-                cells << QStringLiteral("n:") + QString::fromUtf8(cell.child("v").text().get()) +
-                             u'#' + format;
-        }
-        rows << cells;
-    }
-    // Empty cells at a row's end are not written either: every row is as wide as the widest.
-    qsizetype width = 0;
-    for (const QStringList& cells : rows)
-        width = std::max(width, cells.size());
-    QStringList out;
-    for (QStringList cells : rows) {
-        while (cells.size() < width)
-            cells << QString();
-        out << cells.join(u'|');
-    }
-    return out;
-}
+using qztest::SheetRows;
+using qztest::UnzipMember;
 
 ado::FieldInfo column(const char* name, ado::DataTypeEnum type, bool hidden = false) {
     ado::FieldInfo info;
@@ -158,7 +85,7 @@ TEST_F(GridWorkbook, WritesTitleHeaderAndTypedCellsInTheGridsOrder) {
     dataSet.SetRecNo(2);
     QString error;
     ASSERT_EQ(qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("单位业绩报酬"),
-                                    path("list.xlsx"), {}, &error),
+                                    qz::TitleRow::Shown, path("list.xlsx"), {}, &error),
               qz::WorkbookResult::Written)
         << error.toStdString();
     EXPECT_EQ(dataSet.RecNo(), 2);
@@ -169,10 +96,24 @@ TEST_F(GridWorkbook, WritesTitleHeaderAndTypedCellsInTheGridsOrder) {
         QStringLiteral("s:复核|s:稳健成长||n:-0.25##,##0.00"),
         QStringLiteral("s:未复核|s:Alpha|d:45352#yyyy-mm-dd|n:1234.5##,##0.00"),
     };
-    EXPECT_EQ(sheetRows(path("list.xlsx")), expected);
-    const QByteArray sheet = unzipMember(path("list.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(SheetRows(path("list.xlsx")), expected);
+    const QByteArray sheet = UnzipMember(path("list.xlsx"), "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheet.contains("<pane ySplit=\"2\"")) << "the header row stays in view";
     EXPECT_TRUE(sheet.contains("width=\"20")) << "140 pixels are 20 characters";
+}
+
+TEST_F(GridWorkbook, WithoutTheTitleRowTheHeaderComesFirstAndStaysInView) {
+    ASSERT_EQ(qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("单位业绩报酬"),
+                                    qz::TitleRow::Omitted, path("list.xlsx")),
+              qz::WorkbookResult::Written);
+    const QStringList rows = SheetRows(path("list.xlsx"));
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.first(), QStringLiteral("s:状态|s:名称|s:登记日期|s:金额"));
+    EXPECT_EQ(rows.last(), QStringLiteral("s:未复核|s:Alpha|d:45352#yyyy-mm-dd|n:1234.5##,##0.00"));
+    const QByteArray sheet = UnzipMember(path("list.xlsx"), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet.contains("<pane ySplit=\"1\""));
+    EXPECT_TRUE(UnzipMember(path("list.xlsx"), "xl/workbook.xml").contains("name=\"单位业绩报酬\""))
+        << "the title still names the sheet";
 }
 
 TEST_F(GridWorkbook, ACancelledExportLeavesTheEarlierFileAndNoOther) {
@@ -181,7 +122,8 @@ TEST_F(GridWorkbook, ACancelledExportLeavesTheEarlierFileAndNoOther) {
     earlier.write("earlier");
     earlier.close();
     int calls = 0;
-    EXPECT_EQ(qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("t"), path("list.xlsx"),
+    EXPECT_EQ(qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("t"), qz::TitleRow::Shown,
+                                    path("list.xlsx"),
                                     [&](int written, int total) {
                                         ++calls;
                                         EXPECT_EQ(written, total);
@@ -197,7 +139,8 @@ TEST_F(GridWorkbook, ACancelledExportLeavesTheEarlierFileAndNoOther) {
 TEST_F(GridWorkbook, AFolderThatCannotBeWrittenIsAnErrorNamingThePath) {
     QString error;
     const QString target = path("missing/list.xlsx");
-    EXPECT_EQ(qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("t"), target, {}, &error),
+    EXPECT_EQ(qz::WriteGridWorkbook(columns, dataSet, QStringLiteral("t"), qz::TitleRow::Shown,
+                                    target, {}, &error),
               qz::WorkbookResult::Failed);
     EXPECT_TRUE(error.contains(target)) << error.toStdString();
 }

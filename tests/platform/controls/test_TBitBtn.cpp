@@ -6,6 +6,7 @@
 #include "ui/controls/TBitBtn.h"
 #include "ui/controls/TEdit.h"
 
+#include <QPixmap>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -66,6 +67,15 @@ TEST_F(ButtonForm, EscThatNoControlTakesPressesTheCancelButton) {
     cancel->SetCancel(false);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(clicks, 1) << "neither a disabled Cancel button nor a plain one is pressed";
+}
+
+TEST_F(ButtonForm, ABitButtonIsAButtonWithAPicture) {
+    EXPECT_NE(qobject_cast<vcl::TButton*>(ok), nullptr) << "dialogs treat it as a push button";
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::green);
+    ok->SetGlyph(glyph);
+    EXPECT_FALSE(ok->icon().isNull());
+    EXPECT_EQ(ok->iconSize(), QSize(16, 16));
 }
 
 TEST_F(ButtonForm, AClickHandlerThatRaisesReachesTheApplicationAndTheFormGoesOn) {

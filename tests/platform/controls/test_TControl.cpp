@@ -2,9 +2,11 @@
 // does it: one table row per control class.
 
 #include "ui/Properties.h"
+#include "ui/TAlign.h"
 #include "ui/TPanel.h"
 #include "ui/controls/TBevel.h"
 #include "ui/controls/TBitBtn.h"
+#include "ui/controls/TButton.h"
 #include "ui/controls/TCheckBox.h"
 #include "ui/controls/TCurrencyEdit.h"
 #include "ui/controls/TDateTimePicker.h"
@@ -16,6 +18,7 @@
 #include "ui/controls/TRadioButton.h"
 #include "ui/controls/TToolBar.h"
 #include "ui/controls/TToolButton.h"
+#include "ui/controls/TTreeView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -32,6 +35,7 @@ struct ControlClass {
     const char* name;
     QWidget* (*make)(QWidget* parent);
     bool readOnly; // publishes "ReadOnly"
+    bool typed;    // holds typed text that ReadOnly protects
     bool color;    // publishes "Color"
     bool windowed; // publishes "TabStop" and "TabOrder"
     QPalette::ColorRole colorRole;
@@ -43,20 +47,22 @@ template <class C> QWidget* make(QWidget* parent) {
 
 // clang-format off
 const ControlClass kControls[] = {
-    {"TLabel",        make<vcl::TLabel>,        false, true,  false, QPalette::Window},
-    {"TBevel",        make<vcl::TBevel>,        false, false, false, QPalette::Window},
-    {"TImage",        make<vcl::TImage>,        false, false, false, QPalette::Window},
-    {"TBitBtn",       make<vcl::TBitBtn>,       false, false, true,  QPalette::Button},
-    {"TGroupBox",     make<vcl::TGroupBox>,     false, true,  true,  QPalette::Window},
-    {"TPanel",        make<vcl::TPanel>,        false, true,  true,  QPalette::Window},
-    {"TEdit",         make<vcl::TEdit>,         true,  true,  true,  QPalette::Base},
-    {"TMemo",         make<vcl::TMemo>,         true,  true,  true,  QPalette::Base},
-    {"TCheckBox",     make<vcl::TCheckBox>,     false, true,  true,  QPalette::Window},
-    {"TRadioButton",  make<vcl::TRadioButton>,  false, true,  true,  QPalette::Window},
-    {"TCurrencyEdit", make<vcl::TCurrencyEdit>, true,  true,  true,  QPalette::Base},
-    {"TDateTimePicker", make<vcl::TDateTimePicker>, true, true, true, QPalette::Base},
-    {"TToolBar",      make<vcl::TToolBar>,      false, true,  true,  QPalette::Window},
-    {"TToolButton",   make<vcl::TToolButton>,   false, false, false, QPalette::Button},
+    {"TLabel",          make<vcl::TLabel>,               false, false, true,  false, QPalette::Window},
+    {"TBevel",          make<vcl::TBevel>,               false, false, false, false, QPalette::Window},
+    {"TImage",          make<vcl::TImage>,               false, false, false, false, QPalette::Window},
+    {"TButton",         make<vcl::TButton>,              false, false, false, true,  QPalette::Button},
+    {"TBitBtn",         make<vcl::TBitBtn>,              false, false, false, true,  QPalette::Button},
+    {"TGroupBox",       make<vcl::TGroupBox>,            false, false, true,  true,  QPalette::Window},
+    {"TPanel",          make<vcl::TPanel>,               false, false, true,  true,  QPalette::Window},
+    {"TEdit",           make<vcl::TEdit>,                true,  true,  true,  true,  QPalette::Base},
+    {"TMemo",           make<vcl::TMemo>,                true,  true,  true,  true,  QPalette::Base},
+    {"TCheckBox",       make<vcl::TCheckBox>,            false, false, true,  true,  QPalette::Window},
+    {"TRadioButton",    make<vcl::TRadioButton>,         false, false, true,  true,  QPalette::Window},
+    {"TCurrencyEdit",   make<vcl::TCurrencyEdit>,        true,  true,  true,  true,  QPalette::Base},
+    {"TDateTimePicker", make<vcl::TDateTimePicker>,      true,  true,  true,  true,  QPalette::Base},
+    {"TToolBar",        make<vcl::TToolBar>,             false, false, true,  true,  QPalette::Window},
+    {"TToolButton",     make<vcl::TToolButton>,          false, false, false, false, QPalette::Button},
+    {"TTreeView",       make<vcl::TTreeView>,            true,  false, true,  true,  QPalette::Base},
 };
 // clang-format on
 
@@ -107,10 +113,11 @@ TEST_P(ControlProperties, PositionStateAndHintWrittenByName) {
     EXPECT_EQ(control->toolTip(), QStringLiteral("打印"));
 }
 
-/// The classes that publish a colour, the windowed ones and those with ReadOnly.
+/// The classes that publish a colour, the windowed ones and those whose typed text ReadOnly
+/// protects.
 class ColouredControls : public ControlProperties {};
 class WindowedControls : public ControlProperties {};
-class ReadOnlyControls : public ControlProperties {};
+class TypedReadOnlyControls : public ControlProperties {};
 
 std::vector<ControlClass> controlsWhere(bool ControlClass::*flag) {
     std::vector<ControlClass> rows;
@@ -160,7 +167,7 @@ TEST_P(WindowedControls, TabStopIsTheTabBitOfTheFocusPolicy) {
     EXPECT_TRUE(control->focusPolicy() & Qt::ClickFocus) << "a click still focuses";
 }
 
-TEST_P(ReadOnlyControls, ReadOnlyRefusesTypingUntilCleared) {
+TEST_P(TypedReadOnlyControls, ReadOnlyRefusesTypingUntilCleared) {
     parent.show();
     parent.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
@@ -178,6 +185,16 @@ TEST_P(ReadOnlyControls, ReadOnlyRefusesTypingUntilCleared) {
     EXPECT_NE(GetPropValue(control, QString::fromLatin1(textProperty)), before);
 }
 
+TEST(ControlAlign, AlignByNameDocksTheControl) {
+    QWidget form;
+    form.resize(429, 322);
+    auto* foot = new vcl::TPanel(&form);
+    foot->resize(10, 41);
+    ASSERT_TRUE(vcl::SetPropValue(foot, QStringLiteral("Align"), vcl::alBottom));
+    EXPECT_EQ(foot->geometry(), QRect(0, 281, 429, 41));
+    EXPECT_EQ(vcl::GetPropValue(foot, QStringLiteral("Align")), QVariant(vcl::alBottom));
+}
+
 std::string rowName(const ::testing::TestParamInfo<ControlClass>& row) {
     return row.param.name;
 }
@@ -187,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, ColouredControls,
                          ::testing::ValuesIn(controlsWhere(&ControlClass::color)), rowName);
 INSTANTIATE_TEST_SUITE_P(Classes, WindowedControls,
                          ::testing::ValuesIn(controlsWhere(&ControlClass::windowed)), rowName);
-INSTANTIATE_TEST_SUITE_P(Classes, ReadOnlyControls,
-                         ::testing::ValuesIn(controlsWhere(&ControlClass::readOnly)), rowName);
+INSTANTIATE_TEST_SUITE_P(Classes, TypedReadOnlyControls,
+                         ::testing::ValuesIn(controlsWhere(&ControlClass::typed)), rowName);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/controls/TCurrencyEdit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -154,6 +156,131 @@ TEST_F(CurrencyEditWindow, LongFormattedTextIsNotCutByMaxLength) {
 
     edit->SetValue(1e12);
     EXPECT_DOUBLE_EQ(edit->Value(), 9999999999.999999999) << "program values are clamped";
+}
+
+// ---- grouping kept while editing ----------------------------------------------------------
+
+struct GroupedTypingCase {
+    const char* name;
+    int maxLength;
+    const char* keys;
+    const char* textAfter;
+    double valueAfter;
+};
+
+class GroupedTypingTest : public CurrencyEditWindow,
+                          public ::testing::WithParamInterface<GroupedTypingCase> {};
+
+TEST_P(GroupedTypingTest, PutsTheCommasInPlaceAsTheUserTypes) {
+    const GroupedTypingCase& c = GetParam();
+    edit->SetFormatOnEditing(true);
+    edit->SetMaxLength(c.maxLength);
+    typeIn(QString::fromUtf8(c.keys));
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.textAfter));
+    EXPECT_EQ(edit->cursorPosition(), edit->text().size()) << "the caret stays at the end";
+    EXPECT_DOUBLE_EQ(edit->Value(), c.valueAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GroupedTypingTest,
+    ::testing::Values(GroupedTypingCase{"Digits", 0, "1234567", "1,234,567", 1234567},
+                      GroupedTypingCase{"DecimalsAsTyped", 0, "1234.5", "1,234.5", 1234.5},
+                      GroupedTypingCase{"Negative", 0, "-1234", "-1,234", -1234},
+                      GroupedTypingCase{"TypedCommasAccepted", 0, "1,234", "1,234", 1234},
+                      GroupedTypingCase{"MisplacedCommaMoves", 0, "12,34", "1,234", 1234},
+                      GroupedTypingCase{"MaxLengthCountsNoCommas", 4, "123456", "1,234", 1234},
+                      GroupedTypingCase{"LettersStillRefused", 0, "12a34", "1,234", 1234}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CurrencyEditWindow, AGroupedFieldShowsItsGroupingWhenEnteredAndKeepsTheCaretAtItsDigit) {
+    edit->SetFormatOnEditing(true);
+    edit->SetDisplayFormat(QStringLiteral(",0.00"));
+    edit->SetValue(1234567);
+    QTest::keyClick(other, Qt::Key_Backtab);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567"));
+
+    edit->setCursorPosition(3); // after 1,2
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    EXPECT_EQ(edit->text(), QStringLiteral("12,934,567"));
+    EXPECT_EQ(edit->cursorPosition(), 4) << "after the 9";
+
+    edit->setCursorPosition(3); // behind the first comma
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,934,567")) << "the digit before the comma goes";
+    EXPECT_EQ(edit->cursorPosition(), 1);
+
+    QTest::keyClick(edit, Qt::Key_Delete); // before the comma
+    EXPECT_EQ(edit->text(), QStringLiteral("134,567")) << "the digit after the comma goes";
+    EXPECT_EQ(edit->cursorPosition(), 1);
+    EXPECT_DOUBLE_EQ(edit->Value(), 134567);
+    leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("134,567.00"));
+}
+
+// ---- exact values ------------------------------------------------------------------------
+
+/// The record editor's per-unit amount: 9 decimals, at most 20 characters, up to
+/// 9999999999.999999999, grouped while editing.
+class PerUnitAmount : public CurrencyEditWindow {
+protected:
+    void SetUp() override {
+        CurrencyEditWindow::SetUp();
+        edit->SetDecimalPlaces(9);
+        edit->SetMaxLength(20);
+        edit->SetMaxValue(9999999999.999999999);
+        edit->SetDisplayFormat(QStringLiteral(",0.0000#####;-,0.0000#####"));
+        edit->SetFormatOnEditing(true);
+    }
+    static ado::Decimal decimal(const char* digits) {
+        return *ado::Decimal::fromString(QString::fromLatin1(digits));
+    }
+};
+
+TEST_F(PerUnitAmount, NineteenDigitsAreShownAndReadBackUnchanged) {
+    edit->SetExactValue(decimal("9999999999.999999999"));
+    EXPECT_EQ(edit->text(), QStringLiteral("9,999,999,999.999999999"));
+    EXPECT_EQ(changes, 1);
+    QTest::keyClick(other, Qt::Key_Backtab);
+    EXPECT_EQ(edit->text(), QStringLiteral("9,999,999,999.999999999"));
+    leave();
+    EXPECT_EQ(edit->ExactValue().toString(), QStringLiteral("9999999999.999999999"));
+    EXPECT_EQ(changes, 1) << "entering and leaving changes nothing";
+    EXPECT_DOUBLE_EQ(edit->Value(), 9999999999.999999999);
+}
+
+TEST_F(PerUnitAmount, TypedDigitsAreKeptExactly) {
+    typeIn(QStringLiteral("1234567890.123456789"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.123456789"));
+    EXPECT_EQ(edit->ExactValue().toString(), QStringLiteral("1234567890.123456789"));
+    leave();
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.123456789"));
+}
+
+TEST_F(PerUnitAmount, TheLimitsAndTheLengthStillHold) {
+    typeIn(QStringLiteral("123456789012"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890")) << "an 11th integer digit exceeds";
+    QTest::keyClicks(edit, QStringLiteral(".1234567891"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.123456789")) << "9 decimals at most";
+    edit->SetExactValue(decimal("20000000000.5"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 9999999999.999999999) << "clamped to MaxValue";
+}
+
+TEST_F(PerUnitAmount, ADoubleReplacesTheExactDigits) {
+    edit->SetExactValue(decimal("0.012500000"));
+    EXPECT_EQ(edit->text(), QStringLiteral("0.0125"));
+    edit->SetValue(2.5);
+    EXPECT_EQ(edit->ExactValue().toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("2.5000"));
+}
+
+TEST_F(CurrencyEditWindow, PastingAGroupedNumberIntoAGroupedField) {
+    edit->SetFormatOnEditing(true);
+    QTest::keyClick(other, Qt::Key_Backtab);
+    QApplication::clipboard()->setText(QStringLiteral("1,234.5"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234.5"));
+    EXPECT_DOUBLE_EQ(edit->Value(), 1234.5);
+    EXPECT_EQ(changes, 1);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ protected:
         return vcl::TNotifyEvent(nullptr, [this, what](QObject*) { events.append(what); });
     }
     std::string seen() const { return events.join(u',').toStdString(); }
-    bool opened() const { return box->view()->isVisible(); }
+    bool opened() const { return box->DroppedDown(); }
 
     QWidget window;
     TCustomComboBox* box = nullptr;
@@ -87,6 +87,28 @@ TEST_F(ComboBoxWindow, ChoosingRunsClickThenChangeAndTypingRunsChange) {
     typeText(QStringLiteral("x"));
     EXPECT_EQ(box->Text(), QStringLiteral("丙基金x"));
     EXPECT_EQ(seen(), "change");
+}
+
+TEST_F(ComboBoxWindow, ColorPaintsTheFieldInBothStyles) {
+    box->SetStyle(TCustomComboBox::csDropDownList);
+    ASSERT_TRUE(vcl::SetPropValue(box, QStringLiteral("Color"), 0xF0F0F0));
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(240, 240, 240));
+    EXPECT_EQ(box->palette().color(QPalette::Button), QColor(240, 240, 240))
+        << "a list-only box is drawn as a button face";
+}
+
+TEST_F(ComboBoxWindow, TheProgramOpensAndClosesTheListThroughTheHook) {
+    box->SetDroppedDown(true);
+    EXPECT_TRUE(box->view()->isVisible());
+    box->SetDroppedDown(true);
+    EXPECT_EQ(seen(), "dropdown") << "an open list is not opened again";
+    box->SetDroppedDown(false);
+    EXPECT_FALSE(box->view()->isVisible());
+
+    box->SetReadOnly(true);
+    box->SetDroppedDown(true);
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_EQ(seen(), "dropdown");
 }
 
 TEST_F(ComboBoxWindow, DropDownHookMayWidenTheListBeforeItOpens) {

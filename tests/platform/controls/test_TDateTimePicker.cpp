@@ -1,9 +1,11 @@
 // The toolkit's date field as the dialog binding drives it: by name, with the check box and
 // the empty format that shows a date that is not set.
 
+#include "LocalTimeZone.h"
 #include "ui/Properties.h"
 #include "ui/controls/TDateTimePicker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -61,6 +63,24 @@ TEST_F(DatePickerWindow, TheUsersTickAndTypingRaiseOnChangeTheProgramsDoNot) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(vcl::toQDate(picker->DateTime()), QDate(2025, 1, 3));
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(DatePickerWindow, TabLeavesTheFieldAtOnce) {
+    auto* next = new QLineEdit(&window);
+    next->show();
+    picker->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus()) << "Left and Right move between the parts of the date";
+}
+
+// A date and time that the local clock skips (a daylight-saving gap) shows as held.
+TEST_F(DatePickerWindow, ShowsATimeInADaylightSavingGapAsHeld) {
+    const qztest::LocalTimeZone zone("Africa/Cairo");
+    picker->SetDateTime(vcl::toDateTime(QDate(2024, 4, 26)));
+    EXPECT_EQ(shown(), QStringLiteral("2024-04-26"));
+    picker->SetKind(TDateTimePicker::dtkTime);
+    EXPECT_EQ(shown(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(picker->DateTime(), vcl::toDateTime(QDate(2024, 4, 26)));
 }
 
 TEST_F(DatePickerWindow, TheTimeKindShowsTheClock) {

@@ -23,6 +23,7 @@ protected:
         ok = named<vcl::TBitBtn>(foot, "BBtnOK");
         cancel = named<vcl::TBitBtn>(foot, "BBtnCancel");
         head = named<vcl::TPanel>(&window, "PanelHead");
+        head->resize(100, 20);
         headEdit = named<vcl::TEdit>(head, "edtHead");
         label = named<vcl::TLabel>(&window, "lbl1");
         first = named<vcl::TEdit>(&window, "edtFirst");
@@ -131,6 +132,14 @@ TEST_F(DialogTabOrder, TabSkipsAControlWithoutTabStopThatAClickStillFocuses) {
 
     QTest::mouseClick(first, Qt::LeftButton);
     EXPECT_TRUE(first->hasFocus());
+}
+
+TEST_F(DialogTabOrder, APanelWithTabStopIsAStopBeforeItsOwnControls) {
+    ASSERT_TRUE(vcl::SetPropValue(head, QStringLiteral("TabStop"), true));
+    sortAsTheDialogDoes();
+    showActive();
+    EXPECT_EQ(walk(head),
+              "PanelHead,edtHead,edtFirst,edtGroup1,chkGroup2,edtLast,BBtnOK,BBtnCancel");
 }
 
 TEST_F(DialogTabOrder, AControlMadeLaterInAnEarlierContainerIsWalkedInsideIt) {

@@ -25,11 +25,26 @@ ado::RecordsetPtr namedRows(int count) {
     return rows;
 }
 
+/// `watched` enters as the installed record set, held before the act; an act that installs
+/// another one watches that instead.
+using FollowAct = std::function<void(TADODataSet&, ado::RecordsetPtr& watched)>;
+
 struct FollowCase {
     std::string name;
-    std::function<void(TADODataSet&)> act; // on 60 named rows, cursor on row 1
+    FollowAct act; // on 60 named rows, cursor on row 1
     int recNo;
 };
+
+void PrintTo(const FollowCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+/// An act that leaves `watched` alone.
+FollowAct on(std::function<void(TADODataSet&)> act) {
+    return [act](TADODataSet& d, ado::RecordsetPtr&) {
+        act(d);
+    };
+}
 
 class RecordsetFollowsRecNo : public testing::TestWithParam<FollowCase> {};
 
@@ -37,89 +52,92 @@ TEST_P(RecordsetFollowsRecNo, AfterEveryMoveAndChange) {
     const FollowCase& row = GetParam();
     TADODataSet dataSet;
     dataSet.SetRecordset(namedRows(60));
-    row.act(dataSet);
+    ado::RecordsetPtr watched = dataSet.Recordset();
+    row.act(dataSet, watched);
     EXPECT_EQ(dataSet.RecNo(), row.recNo);
-    const ado::RecordsetPtr recordset = dataSet.Recordset();
-    EXPECT_EQ(recordset->AbsolutePosition(), row.recNo);
-    EXPECT_EQ(recordset->Value(0).toInt(), currentId(dataSet)) << "the same row";
+    EXPECT_EQ(watched->AbsolutePosition(), row.recNo);
+    EXPECT_EQ(watched->Value(0).toInt(), currentId(dataSet)) << "the same row";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordsetFollowsRecNo,
-    testing::Values(FollowCase{"Open", [](TADODataSet& d) { d.SetRecordset(namedRows(3)); }, 1},
-                    FollowCase{"OpenOnAMovedRecordset",
-                               [](TADODataSet& d) {
-                                   ado::RecordsetPtr rows = namedRows(5);
-                                   rows->MoveLast();
-                                   d.SetRecordset(rows);
+    testing::Values(FollowCase{"Open",
+                               [](TADODataSet& d, ado::RecordsetPtr& watched) {
+                                   watched = namedRows(3);
+                                   d.SetRecordset(watched);
                                },
                                1},
-                    FollowCase{"Next", [](TADODataSet& d) { d.Next(); }, 2},
-                    FollowCase{"Last", [](TADODataSet& d) { d.Last(); }, 60},
-                    FollowCase{"MoveBy", [](TADODataSet& d) { d.MoveBy(7); }, 8},
-                    FollowCase{"RecNo", [](TADODataSet& d) { d.SetRecNo(42); }, 42},
-                    FollowCase{"LocateByIndex", [](TADODataSet& d) { d.Locate("L_ID", 17, {}); },
-                               17},
-                    FollowCase{"LocatePartialKey",
-                               [](TADODataSet& d) {
+                    FollowCase{"OpenOnAMovedRecordset",
+                               [](TADODataSet& d, ado::RecordsetPtr& watched) {
+                                   watched = namedRows(5);
+                                   watched->MoveLast();
+                                   d.SetRecordset(watched);
+                               },
+                               1},
+                    FollowCase{"Next", on([](TADODataSet& d) { d.Next(); }), 2},
+                    FollowCase{"Last", on([](TADODataSet& d) { d.Last(); }), 60},
+                    FollowCase{"MoveBy", on([](TADODataSet& d) { d.MoveBy(7); }), 8},
+                    FollowCase{"RecNo", on([](TADODataSet& d) { d.SetRecNo(42); }), 42},
+                    FollowCase{"LocateByIndex",
+                               on([](TADODataSet& d) { d.Locate("L_ID", 17, {}); }), 17},
+                    FollowCase{"LocatePartialKey", on([](TADODataSet& d) {
                                    d.SetRecNo(3);
                                    d.Locate("vc_name", "n5", vcl::loPartialKey);
-                               },
+                               }),
                                5},
-                    FollowCase{"LocateMissingByWalking",
-                               [](TADODataSet& d) {
+                    FollowCase{"LocateMissingByWalking", on([](TADODataSet& d) {
                                    d.SetRecNo(9);
                                    d.Locate("vc_name", "zz", vcl::loPartialKey);
-                               },
+                               }),
                                9},
-                    FollowCase{"Bookmark",
-                               [](TADODataSet& d) {
+                    FollowCase{"LocateInAScope", on([](TADODataSet& d) {
+                                   const vcl::ActiveRowScope scope(&d, 20);
+                                   d.Locate("L_ID", 33, {});
+                               }),
+                               33},
+                    FollowCase{"Bookmark", on([](TADODataSet& d) {
                                    d.SetRecNo(30);
                                    const vcl::TBookmark mark = d.GetBookmark();
                                    d.First();
                                    EXPECT_TRUE(d.BookmarkValid(mark));
                                    d.GotoBookmark(mark);
-                               },
+                               }),
                                30},
-                    FollowCase{"Sort",
-                               [](TADODataSet& d) {
+                    FollowCase{"Sort", on([](TADODataSet& d) {
                                    d.SetRecNo(2);
                                    d.SetSort("L_ID DESC");
-                               },
+                               }),
                                59},
-                    FollowCase{"Filter",
-                               [](TADODataSet& d) {
+                    FollowCase{"Filter", on([](TADODataSet& d) {
                                    d.SetRecNo(20);
                                    d.SetFilter("L_ID > 50");
                                    d.SetFiltered(true);
                                    d.Next();
-                               },
+                               }),
                                2},
-                    FollowCase{"Delete",
-                               [](TADODataSet& d) {
+                    FollowCase{"Delete", on([](TADODataSet& d) {
                                    d.SetRecNo(10);
                                    d.Delete();
-                               },
+                               }),
                                10},
-                    FollowCase{"Write",
-                               [](TADODataSet& d) {
+                    FollowCase{"Write", on([](TADODataSet& d) {
                                    d.SetRecNo(12);
                                    d.FieldByName("vc_name")->SetValue("twelve");
-                               },
+                               }),
                                12},
-                    FollowCase{"ScopeEnded",
-                               [](TADODataSet& d) {
+                    FollowCase{"ScopeEnded", on([](TADODataSet& d) {
                                    d.SetRecNo(4);
                                    const vcl::ActiveRowScope scope(&d, 50);
                                    EXPECT_FALSE(d.GetBookmark().IsNull());
-                               },
+                               }),
                                4},
                     FollowCase{"RowsDeletedElsewhere",
-                               [](TADODataSet& d) {
+                               [](TADODataSet& d, ado::RecordsetPtr& watched) {
                                    d.SetRecNo(6);
                                    const ado::RecordsetPtr other = d.Recordset()->Clone();
                                    other->MoveFirst();
                                    other->Delete(); // the record set's own cursor goes with its row
+                                   watched = d.Recordset(); // and is put back on RecNo
                                },
                                6}),
     qztest::ParamName());

@@ -1,6 +1,7 @@
 // Fields and field definitions: kinds and attributes from the record set's columns, look-up by
 // name, the active row's value as text, number, date and Boolean, and display formats.
 
+#include "LocalTimeZone.h"
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/DataErrors.h"
@@ -269,6 +270,20 @@ TEST(FieldDates, DatesAndDateTextsReadAsTDateTime) {
     dataSet.Next();
     EXPECT_DOUBLE_EQ(dataSet.FieldByName("d")->AsDateTime(), 0.0);
     EXPECT_THROW(dataSet.FieldByName("t")->AsDateTime(), vcl::EConvertError);
+}
+
+// A date-time has no zone: one at a clock time that the local clock skips (a daylight-saving
+// gap) reads and shows as written, not empty.
+TEST(FieldDates, ADateTimeTheLocalClockSkipsShowsAsWritten) {
+    const qztest::LocalTimeZone zone("Europe/Berlin");
+    TADODataSet dataSet;
+    const ado::RecordsetPtr rows = ado::Recordset::Create({column("d", ado::adDBTimeStamp)});
+    rows->AppendRow({"2026-03-29 02:30:00"});
+    dataSet.SetRecordset(rows);
+    const vcl::TField* field = dataSet.FieldByName("d");
+    EXPECT_EQ(field->AsString(), QStringLiteral("2026-03-29 02:30:00"));
+    EXPECT_EQ(field->DisplayText(), QStringLiteral("2026-03-29 02:30:00"));
+    EXPECT_DOUBLE_EQ(field->AsDateTime(), vcl::toDateTime(QDate(2026, 3, 29)) + 2.5 / 24);
 }
 
 // --- display ---

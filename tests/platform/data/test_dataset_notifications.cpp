@@ -92,6 +92,10 @@ struct NotifyCase {
     bool startClosed = false;
 };
 
+void PrintTo(const NotifyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class DataSourceNotifications : public testing::TestWithParam<NotifyCase> {};
 
 // The vocabulary a view follows: what each operation makes a data source pass on.

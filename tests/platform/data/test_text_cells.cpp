@@ -72,6 +72,22 @@ TYPED_TEST(TextCellsTest, TellsPrefixesOfTheSameBytesApart) {
     }
 }
 
+// The reader drops a chunk's document once its rows are read, and its memory then holds other
+// bytes: what the cells compare against must be their own copy, never the bytes given.
+TYPED_TEST(TextCellsTest, KeepNoViewOfTheBytesGiven) {
+    TextCellsWith<TypeParam> cells;
+    for (const std::string& before : {std::string("华夏成长"), std::string("fund 1"),
+                                      std::string(64, 'x'), std::string(3, 'a')}) {
+        std::string buffer = before;
+        EXPECT_EQ(cells.text(buffer), QString::fromStdString(before));
+        std::string after = before;
+        after.back() = after.back() == 'q' ? 'r' : 'q';
+        buffer.replace(0, buffer.size(), after); // the same place, other bytes
+        EXPECT_EQ(cells.text(buffer), QString::fromStdString(after));
+        EXPECT_EQ(cells.text(before), QString::fromStdString(before));
+    }
+}
+
 TEST(TextCellsSharingTest, SharesOneStringForEqualBytesWhereverTheyLie) {
     const std::string first = "张三";
     const std::string second = first; // the same bytes elsewhere

@@ -85,6 +85,10 @@ TEST(CheckedUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
         QStringLiteral("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
                        "<![CDATA[&#xD800;]]>&#65;</a>");
     EXPECT_EQ(checkedUtf8(text), text.toUtf8());
+    // Many of them in one comment are looked at in one walk, not one walk each.
+    const QString comment = QStringLiteral("<!--") + QStringLiteral("&#0;").repeated(200'000) +
+                            QStringLiteral("--><a/>");
+    EXPECT_EQ(checkedUtf8(comment), comment.toUtf8());
 }
 
 struct ForbiddenCase {
@@ -153,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("The text holds the character reference '&#xDFFF;' at "
                                      "character 20, which is not well-formed XML: it names "
                                      "U+DFFF, which XML does not allow.")},
+        ForbiddenCase{"ReferenceAfterACommentOpenerInAnAttribute",
+                      QStringLiteral("<a b='<!--' c=\"<?\"/><d e='&#x16;'/>"),
+                      QStringLiteral("The text holds the character reference '&#x16;' at "
+                                     "character 27, which is not well-formed XML: it names "
+                                     "U+0016, which XML does not allow.")},
         ForbiddenCase{"UppercaseHexMarker", QStringLiteral("<a b='&#X41;'/>"),
                       QStringLiteral("The text holds '&#X' at character 7, which is not a "
                                      "well-formed character reference.")},
@@ -197,6 +206,8 @@ TEST(CheckUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
     EXPECT_EQ(byteRefusal("<?pi &#0;?><!-- &#x1; --><a b='&#9;&#xD7FF;&#xe000;&#x10FFFF;&amp;'>"
                           "<![CDATA[&#xD800;]]>&#65;</a>"),
               QString());
+    const QByteArray comment = "<!--" + QByteArray("&#0;").repeated(200'000) + "--><a/>";
+    EXPECT_EQ(byteRefusal(comment), QString());
 }
 
 struct MalformedCase {
@@ -269,6 +280,16 @@ INSTANTIATE_TEST_SUITE_P(
                       QByteArray("<!-- &#0; --><a b='\xE6\x88\x90&#xDFFF;'/>"),
                       QStringLiteral("The text holds the character reference '&#xDFFF;' at byte "
                                      "22, which is not well-formed XML: it names U+DFFF, which "
+                                     "XML does not allow.")},
+        MalformedCase{"ReferenceAfterACommentOpenerInAnAttribute",
+                      QByteArray("<a b='<!--'/><c d='\xE6\x88\x90&#x16;'/>"),
+                      QStringLiteral("The text holds the character reference '&#x16;' at byte "
+                                     "22, which is not well-formed XML: it names U+0016, which "
+                                     "XML does not allow.")},
+        MalformedCase{"ReferenceBeforeAForbiddenByte",
+                      bytesWith("\x01", {2 * kByteRange}).replace(70, 8, "&#xFFFE;"),
+                      QStringLiteral("The text holds the character reference '&#xFFFE;' at byte "
+                                     "70, which is not well-formed XML: it names U+FFFE, which "
                                      "XML does not allow.")},
         MalformedCase{"ReferencePastTheLastCharacter", QByteArray("<a>&#x110000;</a>"),
                       QStringLiteral("The text holds the character reference '&#x110000;' at "

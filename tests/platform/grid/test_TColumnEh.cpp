@@ -1,6 +1,7 @@
 // Grid columns as plain objects: what a cell shows for the active row (coded columns, check
 // boxes, default alignment by field kind), and the collection's order and notifications.
 
+#include "../data/test_dataset_fixture.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
 #include "data/TDataSource.h"
@@ -16,14 +17,6 @@ namespace {
 using vcl::TColumnEh;
 using vcl::TDBGridColumnsEh;
 
-ado::FieldInfo column(const char* name, ado::DataTypeEnum type) {
-    ado::FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.attributes = ado::adFldIsNullable | ado::adFldUpdatable;
-    return info;
-}
-
 /// L_ID | state | vc_name | en_je | flag
 ///    1 |     0 | Alpha   |   1.5 | 1
 ///    2 |     4 | Beta    |  Null | 0
@@ -33,11 +26,11 @@ class GridColumns : public ::testing::Test {
 protected:
     GridColumns() {
         ado::RecordsetPtr rows = ado::Recordset::Create({
-            column("L_ID", ado::adInteger),
-            column("state", ado::adInteger),
-            column("vc_name", ado::adVarWChar),
-            column("en_je", ado::adDouble),
-            column("flag", ado::adVarWChar),
+            dataset_test::column(QStringLiteral("L_ID"), ado::adInteger),
+            dataset_test::column(QStringLiteral("state"), ado::adInteger),
+            dataset_test::column(QStringLiteral("vc_name"), ado::adVarWChar),
+            dataset_test::column(QStringLiteral("en_je"), ado::adDouble),
+            dataset_test::column(QStringLiteral("flag"), ado::adVarWChar),
         });
         rows->AppendRow({1, 0, "Alpha", 1.5, "1"});
         rows->AppendRow({2, 4, "Beta", QVariant(), "0"});

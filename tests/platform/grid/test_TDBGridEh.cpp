@@ -3,6 +3,7 @@
 // columns stay in place, and painting runs the cell pipeline once per shown cell without
 // moving the cursor.
 
+#include "../data/test_dataset_fixture.h"
 #include "QtPrinters.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
@@ -25,24 +26,16 @@ namespace {
 
 using vcl::TDBGridEh;
 
-ado::FieldInfo column(const char* name, ado::DataTypeEnum type) {
-    ado::FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.attributes = ado::adFldIsNullable | ado::adFldUpdatable;
-    return info;
-}
-
 /// 40 records (L_ID 1..40, a name, an amount, a state 0/1) in a 420 x 300 grid with four
 /// columns of 120 pixels.
 class Grid : public ::testing::Test {
 protected:
     Grid() {
         ado::RecordsetPtr rows = ado::Recordset::Create({
-            column("L_ID", ado::adInteger),
-            column("vc_name", ado::adVarWChar),
-            column("en_je", ado::adDouble),
-            column("state", ado::adInteger),
+            dataset_test::column(QStringLiteral("L_ID"), ado::adInteger),
+            dataset_test::column(QStringLiteral("vc_name"), ado::adVarWChar),
+            dataset_test::column(QStringLiteral("en_je"), ado::adDouble),
+            dataset_test::column(QStringLiteral("state"), ado::adInteger),
         });
         for (int id = 1; id <= 40; ++id)
             rows->AppendRow({id, QStringLiteral("基金%1").arg(id), id * 1.5, id % 2});
@@ -148,6 +141,23 @@ TEST_F(Grid, MouseCoordCountsTheTitleRowAndTheIndicatorColumn) {
     const vcl::TGridCoord cell = grid.MouseCoord(plain.x() + 130, plain.y() + 2);
     EXPECT_EQ(cell.X, 1);
     EXPECT_EQ(cell.Y, 0);
+}
+
+TEST_F(Grid, FittingColumnsShareTheRoomTheOthersLeave) {
+    for (int c = 0; c < 4; ++c)
+        grid.Columns()[c]->SetWidth(60);
+    grid.Columns()[1]->SetAutoFitColWidth(true);
+    grid.Columns()[3]->SetAutoFitColWidth(true);
+    grid.Columns()[3]->SetMaxWidth(70);
+    const int room = grid.viewport()->width();
+    EXPECT_EQ(grid.columnWidth(0), 60);
+    EXPECT_EQ(grid.columnWidth(3), 70) << "kept to its MaxWidth";
+    EXPECT_EQ(grid.columnWidth(1), 60 + (room - 240) / 2);
+    EXPECT_EQ(grid.Columns()[1]->Width(), 60) << "the column keeps its own width";
+    grid.resize(600, 300);
+    EXPECT_EQ(grid.columnWidth(1), 60 + (grid.viewport()->width() - 240) / 2);
+    grid.horizontalHeader()->resizeSection(0, 90);
+    EXPECT_EQ(grid.Columns()[0]->Width(), 90) << "the user's resizing is the column's";
 }
 
 TEST_F(Grid, FrozenColumnsStayInPlaceWhenScrolledSideways) {

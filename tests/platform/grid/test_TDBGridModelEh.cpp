@@ -2,6 +2,7 @@
 // throughout), that reading never moves the cursor, and which model signals each data-set
 // operation gives.
 
+#include "../data/test_dataset_fixture.h"
 #include "QtPrinters.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
@@ -21,23 +22,15 @@ namespace {
 
 using vcl::TDBGridModelEh;
 
-ado::FieldInfo column(const char* name, ado::DataTypeEnum type) {
-    ado::FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.attributes = ado::adFldIsNullable | ado::adFldUpdatable;
-    return info;
-}
-
 /// L_ID 1..5, state 0 1 0 4 1, en_je 10 20 30 40 50, flag 1 0 1 0 1.
 class GridModel : public ::testing::Test {
 protected:
     GridModel() {
         ado::RecordsetPtr rows = ado::Recordset::Create({
-            column("L_ID", ado::adInteger),
-            column("state", ado::adInteger),
-            column("en_je", ado::adDouble),
-            column("flag", ado::adInteger),
+            dataset_test::column(QStringLiteral("L_ID"), ado::adInteger),
+            dataset_test::column(QStringLiteral("state"), ado::adInteger),
+            dataset_test::column(QStringLiteral("en_je"), ado::adDouble),
+            dataset_test::column(QStringLiteral("flag"), ado::adInteger),
         });
         for (int id = 1; id <= 5; ++id)
             rows->AppendRow({id, id == 4 ? 4 : id % 2 == 0 ? 1 : 0, id * 10, id % 2});

@@ -125,3 +125,37 @@ INSTANTIATE_TEST_SUITE_P(Literals, FormatFloatTest, ::testing::ValuesIn(kLiteral
 INSTANTIATE_TEST_SUITE_P(GeneralForm, FormatFloatTest, ::testing::ValuesIn(kGeneralForm), caseName);
 
 } // namespace
+
+namespace {
+
+struct DecimalCase {
+    const char* name;
+    const char* mask;
+    const char* digits;
+    const char* expected;
+};
+
+class FormatDecimalTest : public ::testing::TestWithParam<DecimalCase> {};
+
+TEST_P(FormatDecimalTest, FormatsEveryDigit) {
+    EXPECT_EQ(vcl::FormatDecimal(QString::fromUtf8(GetParam().mask),
+                                 QString::fromUtf8(GetParam().digits)),
+              QString::fromUtf8(GetParam().expected));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Exact, FormatDecimalTest, ::testing::Values(
+    DecimalCase{"NineteenDigits",          ",0.0000#####;-,0.0000#####", "9999999999.999999999", "9,999,999,999.999999999"},
+    DecimalCase{"NineteenDigitsNegative",  ",0.0000#####;-,0.0000#####", "-9999999999.999999999", "-9,999,999,999.999999999"},
+    DecimalCase{"RoundsOnTheExactDigits",  ",0.00",    "2.675",       "2.68"},
+    DecimalCase{"CarryThroughAllDigits",   ",0.00",    "999999999999.995", "1,000,000,000,000.00"},
+    DecimalCase{"LeadingZerosDropped",     "0.00",     "007.5",       "7.50"},
+    DecimalCase{"ZeroSection",             "0.00;-0.00;零", "-0.001", "零"},
+    DecimalCase{"EmptyMaskTheDigits",      "",         "-12.500",     "-12.5"},
+    DecimalCase{"EmptyMaskZero",           "",         "0.000",       "0"},
+    DecimalCase{"NotANumber",              "0.00",     "1e3",         ""},
+    DecimalCase{"OnlyAPoint",              "0.00",     ".",           ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+} // namespace

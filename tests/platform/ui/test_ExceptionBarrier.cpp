@@ -267,3 +267,24 @@ TEST(ExceptionBarrier, AFailingShowHookDoesNotStopTheShow) {
     EXPECT_EQ(errors.texts, QStringList{QStringLiteral("show failed")});
     EXPECT_EQ(errors.senders, QList<QObject*>{&form});
 }
+
+TEST(ExceptionBarrier, AnUpdateThatKeepsFailingIsReportedOncePerStreak) {
+    // Each idle step would otherwise bring the error box back the moment it closes.
+    ErrorLog errors;
+    FormWithAction window;
+    bool failing = true;
+    window.acRefresh->OnUpdate = vcl::TNotifyEvent(nullptr, [&failing](QObject*) {
+        if (failing)
+            throw std::runtime_error("数据集已关闭");
+    });
+    vcl::Application()->Idle();
+    vcl::Application()->Idle();
+    vcl::Application()->Idle();
+    EXPECT_EQ(errors.texts.size(), 1);
+
+    failing = false;
+    vcl::Application()->Idle();
+    failing = true;
+    vcl::Application()->Idle();
+    EXPECT_EQ(errors.texts.size(), 2);
+}

@@ -40,7 +40,9 @@ QString shown(const QMenu* menu) {
         if (!entry->isVisible())
             continue;
         if (entry->isSeparator()) {
-            entries.append(QStringLiteral("-"));
+            // A separator with a text would be drawn as a section title.
+            entries.append(entry->text().isEmpty() ? QStringLiteral("-")
+                                                   : QStringLiteral("-titled"));
             continue;
         }
         QString text = entry->text();

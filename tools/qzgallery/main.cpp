@@ -1,0 +1,178 @@
+// qzgallery DIR: renders the list frame in the states a user meets it in to PNG files in DIR,
+// for a person to look at: review on with the host's row colours, several rows selected with
+// the check-box column and serial numbers, frozen columns scrolled sideways with a sort marker,
+// and the column menu open. Runs on the offscreen platform when there is no display.
+
+#include "HostSettingsBlock.h"
+#include "TVariantList.h"
+#include "data/Recordset.h"
+#include "data/TCustomADODataSet.h"
+#include "host/qzPubUtils.h"
+#include "listframe/Base_ListFrame.h"
+#include "ui/menu/TMenuItem.h"
+#include "ui/menu/TPopupMenu.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextStream>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+ado::FieldInfo column(const char* name, ado::DataTypeEnum type, int scale = 0) {
+    ado::FieldInfo info;
+    info.name = QString::fromLatin1(name);
+    info.type = type;
+    info.attributes = ado::adFldIsNullable | ado::adFldUpdatable;
+    if (type == ado::adNumeric) {
+        info.precision = 19;
+        info.numericScale = scale;
+    }
+    return info;
+}
+
+/// Rows like the performance-fee list's: 24 records of three funds in every review state.
+ado::RecordsetPtr demoRows() {
+    ado::RecordsetPtr rows = ado::Recordset::Create({
+        column("L_ID", ado::adInteger),
+        column("vc_fundcode", ado::adVarWChar),
+        column("vc_fundname", ado::adVarWChar),
+        column("d_djrq", ado::adDBDate),
+        column("en_dwyjbc", ado::adNumeric, 9),
+        column("state", ado::adInteger),
+        column("VC_LLR", ado::adVarWChar),
+        column("VC_FHR", ado::adVarWChar),
+    });
+    const char* const funds[][2] = {
+        {"000001", "华夏成长混合"}, {"110011", "易方达中小盘"}, {"519066", "汇添富蓝筹稳健"}};
+    for (int id = 1; id <= 24; ++id) {
+        const auto& fund = funds[id % 3];
+        const int state = id % 5;
+        rows->AppendRow({id, fund[0], QString::fromUtf8(fund[1]), QDate(2026, 1, 1).addDays(id * 9),
+                         0.0125 * id + 0.000000001 * id, state, QStringLiteral("1"),
+                         state == 1 ? QVariant(QStringLiteral("2")) : QVariant()});
+    }
+    return rows;
+}
+
+/// A list frame over the demo rows, columns set up as the record list sets them.
+class Scene {
+public:
+    Scene() {
+        frame.OnRefresh = listframe::TRefreshEvent(&frame, [this](vcl::TDataSet*& shown) {
+            dataSet.SetRecordset(demoRows());
+            shown = &dataSet;
+        });
+        frame.SetLookField(QStringLiteral("L_ID"));
+        const char* const specs[][2] = {
+            {"vc_fundcode", "width=70;title=基金代码;align=center"},
+            {"vc_fundname", "width=140;title=基金名称"},
+            {"d_djrq", "width=90;title=登记日期;align=center"},
+            {"en_dwyjbc", "width=130;title=单位业绩报酬;align=right"},
+        };
+        for (const auto& [field, spec] : specs)
+            frame.ApplyColumnSpec(frame.FindColumn(QString::fromLatin1(field), true),
+                                  QString::fromUtf8(spec));
+        frame.RefreshList();
+        static_cast<vcl::TNumericField*>(dataSet.FieldByName(QStringLiteral("en_dwyjbc")))
+            ->SetDisplayFormat(QStringLiteral("0.0000#####;-,0.0000#####"));
+        frame.resize(620, 330);
+        frame.show();
+    }
+
+    void save(const QString& file) { frame.grab().save(file); }
+
+    vcl::TADODataSet dataSet;
+    listframe::TBaseListFrame frame;
+};
+
+bool render(const QDir& folder) {
+    {
+        Scene review;
+        review.frame.SetVerifyEnabled(true);
+        review.frame.SetVerifyModes(listframe::vmUndo);
+        review.dataSet.SetRecNo(3);
+        review.save(folder.filePath(QStringLiteral("listframe-review.png")));
+    }
+    {
+        Scene selecting;
+        selecting.frame.SetbShowSerialNO(true);
+        selecting.frame.SetMultiSelect(true);
+        for (int id : {2, 4, 5, 9})
+            selecting.frame.Selection()->Add(id);
+        selecting.frame.OnCanSelect = listframe::TCanSelectEvent(
+            &selecting.frame, [](const QVariant& id, bool& can) { can = id.toInt() % 7 != 0; });
+        selecting.dataSet.SetRecNo(5);
+        selecting.save(folder.filePath(QStringLiteral("listframe-multiselect.png")));
+    }
+    {
+        Scene frozen;
+        frozen.frame.SetSortEnabled(true);
+        frozen.frame.SetVerifyEnabled(true);
+        listframe::SortGridByField(frozen.frame.DBGridEh1, QStringLiteral("d_djrq"));
+        listframe::SortGridByField(frozen.frame.DBGridEh1, QStringLiteral("d_djrq"));
+        frozen.frame.resize(380, 330);
+        frozen.frame.DBGridEh1->horizontalScrollBar()->setValue(150);
+        frozen.save(folder.filePath(QStringLiteral("listframe-frozen-sorted.png")));
+    }
+    {
+        Scene menu;
+        menu.frame.SetColVisibility(true);
+        menu.frame.FindColumn(QStringLiteral("d_djrq"), false)->SetVisible(false);
+        vcl::TPopupMenu* popup = menu.frame.PopupMenu1;
+        popup->SetPopupComponent(menu.frame.DBGridEh1);
+        popup->OnPopup(popup);
+        vcl::TMenuItem* show = listframe::FindMenuPath(popup, QStringLiteral("显示"), false, {});
+        QMenu* root = popup->Menu();
+        root->adjustSize();
+        QMenu* columns = show ? show->SubMenu() : nullptr;
+        if (columns)
+            columns->adjustSize();
+        const QPixmap frame = menu.frame.grab();
+        const QPixmap rootPicture = root->grab();
+        const QPixmap columnsPicture = columns ? columns->grab() : QPixmap();
+        QPixmap sheet(frame.size());
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        painter.drawPixmap(0, 0, frame);
+        painter.drawPixmap(120, 60, rootPicture);
+        painter.drawPixmap(120 + rootPicture.width() - 4, 60 + rootPicture.height() - 140,
+                           columnsPicture);
+        painter.end();
+        sheet.save(folder.filePath(QStringLiteral("listframe-column-menu.png")));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2 || arguments[1].startsWith(u'-')) {
+        QTextStream(stderr) << "usage: qzgallery DIR\n";
+        return 2;
+    }
+    const QDir folder(arguments[1]);
+    if (!QDir().mkpath(folder.path())) {
+        QTextStream(stderr) << "qzgallery: cannot make " << folder.path() << '\n';
+        return 1;
+    }
+    // The gallery stands in for the host: it makes the settings block with the host's colours.
+    const int handle = static_cast<int>(getpid());
+    qzhost::HostSettingsBlock block(handle);
+    block.WriteGridColours(qzhost::DefaultGridColours());
+    tovrin::OpenGlobalMemory(handle);
+    const bool done = render(folder);
+    tovrin::CloseGlobalMemory();
+    QTextStream(stdout) << "qzgallery: pictures in " << folder.path() << '\n';
+    return done ? 0 : 1;
+}
