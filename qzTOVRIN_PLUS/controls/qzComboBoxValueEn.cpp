@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -270,13 +271,56 @@ void TqzComboBoxValueEn::query(const QString& text, bool exact) {
 
 void TqzComboBoxValueEn::keyPressEvent(QKeyEvent* event) {
     // The search reads the data set, whose errors (a field the rows lack) must not reach Qt.
+    const QScopedValueRollback<bool> typing(m_typing, true);
     vcl::Guarded(this, [&] { handleKey(event); });
+}
+
+void TqzComboBoxValueEn::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty() || !searches()) {
+        TqzComboBoxValueW::inputMethodEvent(event);
+        return;
+    }
+    // An input method (the usual way of writing Chinese) ends its composition and hands over
+    // the characters: the field drops the composition, and each character is typed as a key
+    // would type it.
+    QInputMethodEvent composed(event->preeditString(), event->attributes());
+    TqzComboBoxValueW::inputMethodEvent(&composed);
+    const QString committed = event->commitString();
+    const QScopedValueRollback<bool> typing(m_typing, true);
+    vcl::Guarded(this, [&] {
+        for (qsizetype i = 0; i < committed.size();) {
+            const int length = committed.at(i).isHighSurrogate() && i + 1 < committed.size() &&
+                                       committed.at(i + 1).isLowSurrogate()
+                                   ? 2
+                                   : 1;
+            typeCharacter(committed.mid(i, length));
+            i += length;
+        }
+    });
+    event->accept();
+}
+
+bool TqzComboBoxValueEn::searches() const {
+    return Style() == csDropDown && !ReadOnly() && lineEdit();
+}
+
+void TqzComboBoxValueEn::Change() {
+    TqzComboBoxValueW::Change();
+    // An edit that came neither from the keys nor from the list (the edit field's context
+    // menu: paste, cut, delete; a drop) searches for the new text as a paste does.
+    if (!m_typing && !m_selecting && !FSettingValue && !FValuesChanging && searches())
+        pastedOrCut(true);
+}
+
+void TqzComboBoxValueEn::Select() {
+    const QScopedValueRollback<bool> selecting(m_selecting, true);
+    TqzComboBoxValueW::Select();
 }
 
 void TqzComboBoxValueEn::handleKey(QKeyEvent* event) {
     // Only an editable box that the user may change searches; every other key and box has the
     // base's handling.
-    if (Style() != csDropDown || ReadOnly() || !lineEdit()) {
+    if (!searches()) {
         TqzComboBoxValueW::keyPressEvent(event);
         return;
     }
@@ -298,18 +342,26 @@ void TqzComboBoxValueEn::handleKey(QKeyEvent* event) {
         TqzComboBoxValueW::keyPressEvent(event);
         return;
     }
-    const char16_t first = text.at(0).unicode();
-    if (first == 8) {
+    if (text.at(0).unicode() == 8)
         backspace();
-    } else if (first == u'\'' || first == u'"') {
-        typed(Text(), lineEdit()->cursorPosition());
-    } else if (first >= 30) {
-        insertCharacter(text);
-    } else {
+    else if (!typeCharacter(text)) {
         TqzComboBoxValueW::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+bool TqzComboBoxValueEn::typeCharacter(const QString& character) {
+    const char32_t code = character.toUcs4().value(0);
+    if (code == u'\'' || code == u'"') {
+        typed(Text(), lineEdit()->cursorPosition());
+        return true;
+    }
+    // Control characters (Esc, Delete's DEL and the rest) are the edit field's business.
+    if (code < 30 || !QChar::isPrint(code))
+        return false;
+    insertCharacter(character);
+    return true;
 }
 
 void TqzComboBoxValueEn::insertCharacter(const QString& character) {

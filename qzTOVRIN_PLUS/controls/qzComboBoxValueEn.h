@@ -148,10 +148,22 @@ protected:
     /// are refused, Backspace deletes a whole character or the selection, Enter on a
     /// highlighted entry takes it, and a paste or cut searches for the resulting text.
     void keyPressEvent(QKeyEvent* event) override;
+    /// Characters an input method hands over are typed one by one, as keys type them.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    /// After the text-change step, an edit that came neither from typing nor from the list
+    /// (the edit field's context menu, a drop) searches as a paste does.
+    void Change() override;
+    void Select() override;
 
 private:
     bool isLocalMode() const { return !m_connectDBQuery; }
     void handleKey(QKeyEvent* event);
+    /// Whether typing searches: an editable box the user may change.
+    bool searches() const;
+    /// Types one whole character: a quote is refused (the search runs for the text as it
+    /// is), a printable character is put in and searched for. Answers false for a control
+    /// character, which is left to the edit field.
+    bool typeCharacter(const QString& character);
     /// Installs the rows the owner's search answers, when it has one.
     void query(const QString& text, bool exact);
     /// The entry caption of the data set's current row.
@@ -171,6 +183,9 @@ private:
     std::unique_ptr<vcl::TADODataSet> m_dataSet;
     bool m_connectDBQuery = true;
     int m_viewRecordCount = 100;
+    /// Set while a key or an input method types, and while the user chooses from the list.
+    bool m_typing = false;
+    bool m_selecting = false;
 };
 
 } // namespace controls

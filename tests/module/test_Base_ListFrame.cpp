@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHeaderView>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -323,19 +325,24 @@ TEST_F(ListFrame, TheColumnMenuHidesColumnsButNeverTheLastVisibleOne) {
     frame.RefreshList();
     frame.SetColVisibility(true);
     vcl::TPopupMenu* menu = frame.PopupMenu1;
-    menu->SetPopupComponent(&grid());
-    menu->OnPopup(menu);
-    vcl::TMenuItem* show =
-        listframe::FindMenuPath(menu, QStringLiteral("显示"), false,
-                                vcl::TNotifyEvent(&frame, &TBaseListFrame::ColumnMenuItemClick));
+    // Opens the grid's menu as a right click on a cell does.
+    const auto openMenu = [&] {
+        const QPoint at = cellCentre(1, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid().viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid().viewport(), &event);
+        menu->Menu()->close();
+    };
+    openMenu();
+    EXPECT_EQ(menu->PopupComponent(), &grid());
+    vcl::TMenuItem* show = listframe::FindMenuPath(menu, QStringLiteral("显示"), false, {});
     ASSERT_NE(show, nullptr);
     ASSERT_EQ(show->Count(), 3);
     EXPECT_TRUE(menu->Items()->Items(show->MenuIndex() - 1)->IsLine());
     for (int round = 0; round < 3; ++round) {
-        menu->OnPopup(menu);
+        openMenu();
         for (int i = 0; i < show->Count(); ++i)
             if (show->Items(i)->Checked()) {
-                show->Items(i)->Click();
+                show->Items(i)->MenuAction()->trigger();
                 break;
             }
     }
@@ -346,7 +353,7 @@ TEST_F(ListFrame, TheColumnMenuHidesColumnsButNeverTheLastVisibleOne) {
     frame.SetColVisibility(false);
     EXPECT_FALSE(show->Visible());
     frame.SetColVisibility(true);
-    menu->OnPopup(menu);
+    openMenu();
     EXPECT_TRUE(show->Visible());
 }
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -356,6 +357,37 @@ TEST_F(SearchBox, PastingOBrienInLocalModeFiltersOnTheLiteralText) {
     EXPECT_EQ(box->DataSet()->Filter(), filterFor(QStringLiteral("O'Brien")));
     EXPECT_EQ(state(), "O'Brien|7|000005 O'Brien Fund|1|0");
     box->hidePopup();
+}
+
+TEST_F(SearchBox, CharactersFromAnInputMethodSearchAsTypedOnes) {
+    loadLocally(funds(kFunds));
+    showWindow(box);
+    QInputMethodEvent composing(QStringLiteral("chengzhang"), {});
+    QApplication::sendEvent(box, &composing);
+    EXPECT_EQ(box->DataSet()->Filter(), QString()) << "a composition is no text yet";
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("成长"));
+    QApplication::sendEvent(box, &committed);
+    EXPECT_EQ(box->DataSet()->Filter(), filterFor(QStringLiteral("成长")));
+    EXPECT_EQ(state(), "成长|2|000002 成长基金|2|0");
+    box->hidePopup();
+}
+
+TEST_F(SearchBox, APasteFromTheEditMenuSearchesAndDeleteOnlyChangesTheText) {
+    loadLocally(funds(kFunds));
+    showWindow(box);
+    QApplication::clipboard()->setText(QStringLiteral("甲"));
+    box->lineEdit()->paste(); // what the edit field's context menu does
+    EXPECT_EQ(box->DataSet()->Filter(), filterFor(QStringLiteral("甲")));
+    EXPECT_EQ(box->Items()->Count(), 3);
+    box->hidePopup();
+
+    box->lineEdit()->setCursorPosition(0);
+    changes = 0;
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(box->Text(), QString()) << "Delete types nothing";
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(box->DataSet()->Filter(), filterFor(QStringLiteral("甲"))) << "and searches nothing";
 }
 
 TEST_F(SearchBox, EnterOnAHighlightedEntryTakesItsCaptionAndCode) {
