@@ -1,6 +1,7 @@
 #include "QzTOVRIN_PLUS_List.h"
 
 #include "Psadodb.h"
+#include "QzTOVRIN_PLUS_Edit.h"
 #include "QzTOVRIN_PLUS_Messages.h"
 #include "Qzexportutils.h"
 #include "Qzwinutils.h"
@@ -73,6 +74,9 @@ TFramTOVRIN_PLUS_List::TFramTOVRIN_PLUS_List(QWidget* owner) : TBaseListFrame(ow
     SetupColumns();
     SetLookField(QStringLiteral("L_ID"));
     OnRefresh = listframe::TRefreshEvent(this, &TFramTOVRIN_PLUS_List::LoadList);
+    SetOnOpenNode(listframe::TEditNodeEvent(this, &TFramTOVRIN_PLUS_List::ShowRecord));
+    OnAddNode = listframe::TAddNodeEvent(this, &TFramTOVRIN_PLUS_List::AddRecord);
+    OnEditNode = listframe::TEditNodeEvent(this, &TFramTOVRIN_PLUS_List::EditRecord);
     OnDelNode = listframe::TEditNodeEvent(this, &TFramTOVRIN_PLUS_List::DeleteRecords);
     OnVerifyNode = listframe::TEditNodeEvent(this, &TFramTOVRIN_PLUS_List::VerifyRecords);
     OnUndoNode = listframe::TEditNodeEvent(this, &TFramTOVRIN_PLUS_List::UndoRecords);
@@ -138,6 +142,26 @@ void TFramTOVRIN_PLUS_List::LoadList(vcl::TDataSet*& dataSet) {
         }
     }
     dataSet = ADODataSet1;
+}
+
+bool TFramTOVRIN_PLUS_List::ShowRecord(const QVariant& nodeId) {
+    return OpenEditorView(nodeId);
+}
+
+bool TFramTOVRIN_PLUS_List::AddRecord(QVariant& nodeId) {
+    const std::optional<QString> params = listParams();
+    if (!params)
+        return false;
+    QString fundId =
+        qz::TXMLOperator(*params).GetElementAttr(QString(), QStringLiteral("FundID")).toString();
+    // A list of several account sets adds to the first of them.
+    if (const qsizetype comma = fundId.indexOf(u','); comma >= 0)
+        fundId.truncate(comma);
+    return OpenEditorNew(fundId, nodeId);
+}
+
+bool TFramTOVRIN_PLUS_List::EditRecord(const QVariant& nodeId) {
+    return OpenEditorEdit(nodeId);
 }
 
 bool TFramTOVRIN_PLUS_List::DeleteRecords(const QVariant&) {
@@ -209,7 +233,7 @@ bool TFramTOVRIN_PLUS_List::runBatch(Batch batch) {
     } else {
         // A single review is sent by the record editor, on the record made current here.
         ADODataSet1->Locate(QStringLiteral("L_ID"), answer.value(1), {});
-        return false;
+        return OpenEditorVerify(GetCurrentNodeID());
     }
 
     const QVariantList keys = answer.mid(1, count);

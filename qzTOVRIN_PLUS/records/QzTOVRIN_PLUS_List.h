@@ -3,7 +3,8 @@
 // shows the records of the owner's current account-set choice, which it asks for through the
 // TParamProc it was made with each time it loads its rows, and runs the delete, review and
 // withdrawal of the rows the owner says qualify (through MultiSelectAction), one business
-// method per record after a question, and exports its grid to a workbook.
+// method per record after a question, and exports its grid to a workbook. Viewing, adding and
+// editing a record, and the review of a single record, happen in the record editor.
 
 #include "listframe/Base_ListFrame.h"
 #include "module/qzTOVRIN_PLUS.h"
@@ -40,6 +41,13 @@ public:
     /// Loads the rows of the owner's list parameter document; hands back ADODataSet1, or
     /// nothing when the owner declines.
     void LoadList(vcl::TDataSet*& dataSet);
+    /// Shows the record in the editor; answers the editor's answer (false: view has no OK).
+    bool ShowRecord(const QVariant& nodeId);
+    /// Opens the editor on a new record of the owner's account set (the first, when the owner
+    /// lists several); the new key comes back in `nodeId`. False when the owner declines.
+    bool AddRecord(QVariant& nodeId);
+    /// Opens the editor on the record's amounts; true when the change was saved.
+    bool EditRecord(const QVariant& nodeId);
     bool DeleteRecords(const QVariant& nodeId);
     bool VerifyRecords(const QVariant& nodeId);
     bool UndoRecords(const QVariant& nodeId);

@@ -110,8 +110,9 @@ QString SaveParams(const QVariant& itemId, const RecordValues& values, bool revi
                          QStringLiteral("dwsqje"), QStringLiteral("qyfe"), QStringLiteral("qyje"),
                          QStringLiteral("Verify")},
                         {itemId, values.ztbh, values.type, qz::qzDateToStr(values.cqrq),
-                         qz::qzDateToStr(values.djrq), values.fundcode, values.dwsqje, values.qyfe,
-                         values.qyje, VerifyText(reviewOn)});
+                         qz::qzDateToStr(values.djrq), values.fundcode,
+                         QVariant::fromValue(values.dwsqje), QVariant::fromValue(values.qyfe),
+                         QVariant::fromValue(values.qyje), VerifyText(reviewOn)});
 }
 
 QString ReviewParams(const QVariant& itemId, const QString& stamp) {

@@ -3,6 +3,7 @@
 // result record sets. Every screen of the module that reads or writes a record goes through
 // here; the record itself lives on the host's server side.
 
+#include "data/Decimal.h"
 #include "data/Recordset.h"
 #include "sys/TDateTime.h"
 
@@ -79,16 +80,17 @@ enum class ViewAction { View, Edit };
 /// "<Params ItemID Verify [Action]/>"; `Action` only with review on.
 QString ViewParams(const QVariant& itemId, bool reviewOn, ViewAction action);
 
-/// The values the editor sends for an addition or a change.
+/// The values the editor sends for an addition or a change. The amounts travel by their exact
+/// decimal digits, so that an amount read from a record goes back digit for digit.
 struct RecordValues {
     QString ztbh;
     QString type;
     vcl::TDateTime cqrq = 0;
     vcl::TDateTime djrq = 0;
     QString fundcode;
-    double dwsqje = 0;
-    double qyfe = 0;
-    double qyje = 0;
+    ado::Decimal dwsqje;
+    ado::Decimal qyfe;
+    ado::Decimal qyje;
 };
 /// "<param ItemID ztbh type cqrq djrq fundcode dwsqje qyfe qyje Verify/>"; ItemID 0 for an
 /// addition.

@@ -32,9 +32,9 @@ tovrin::RecordValues sampleValues() {
     values.cqrq = vcl::toDateTime(QDate(2024, 3, 1));
     values.djrq = vcl::toDateTime(QDate(2024, 2, 29));
     values.fundcode = QStringLiteral("000001");
-    values.dwsqje = 0.012345678;
-    values.qyfe = 1000000;
-    values.qyje = 12345.67;
+    values.dwsqje = *ado::Decimal::fromText("0.012345678");
+    values.qyfe = ado::Decimal::fromInteger(1000000);
+    values.qyje = *ado::Decimal::fromText("12345.67");
     return values;
 }
 
