@@ -1,168 +1,166 @@
-// qzdialoggallery DIR: renders a dialog built on the base dialog form and laid out like the
-// record editor to PNG files in DIR, for a person to look at: editable with a record loaded,
-// the whole dialog read-only, and with the values that differ from another version of the
-// record marked red. Runs on the offscreen platform when there is no display.
+// qzdialoggallery DIR: renders the record editor in each of its modes to PNG files in DIR, for a
+// person to look at: a new record, a record edited, a record viewed, and the review of a
+// pending modification with its changed values marked red (the pending version and, with the
+// other radio button, the current one). The editor runs against canned answers of a small
+// stand-in host, so no database is needed. Runs on the offscreen platform when there is no
+// display.
 
-#include "controls/TqzComboBoxValue.h"
-#include "controls/TqzCustomComboBox.h"
-#include "controls/TqzfDateTimePicker.h"
+#include "HostServices.h"
+#include "data/AdoXml.h"
+#include "data/Decimal.h"
 #include "data/Recordset.h"
-#include "dialog/Base_DlgForm.h"
-#include "ui/TPanel.h"
-#include "ui/controls/TBevel.h"
-#include "ui/controls/TBitBtn.h"
-#include "ui/controls/TCurrencyEdit.h"
-#include "ui/controls/TLabel.h"
+#include "records/QzTOVRIN_PLUS_Edit.h"
+#include "ui/ModalDriver.h"
+#include "ui/TApplication.h"
+#include "ui/controls/TRadioButton.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTextStream>
+#include <functional>
 
 namespace {
 
-ado::FieldInfo field(const char* name, ado::DataTypeEnum type) {
+ado::FieldInfo field(const char* name, ado::DataTypeEnum type, int scale = 0) {
     ado::FieldInfo info;
     info.name = QString::fromLatin1(name);
     info.type = type;
     info.attributes = ado::adFldIsNullable;
+    if (type == ado::adNumeric) {
+        info.precision = 19;
+        info.numericScale = scale;
+    }
     return info;
 }
 
-/// One performance-fee record with the given amounts and ex-right date.
-ado::RecordsetPtr record(const QDate& exRight, const char* perUnit, const char* shares,
-                         const char* amount) {
+QVariant decimal(const char* text) {
+    return QVariant::fromValue(*ado::Decimal::fromText(text));
+}
+
+/// The query answer for the record shown: its current version and a pending modification with
+/// another ex-right date and amount.
+QString recordAnswer() {
     ado::RecordsetPtr rows = ado::Recordset::Create(
         {field("l_ztbh", ado::adInteger), field("l_type", ado::adInteger),
          field("d_djrq", ado::adDBDate), field("d_cqrq", ado::adDBDate),
-         field("vc_fundcode", ado::adVarWChar), field("en_dwsqje", ado::adNumeric),
-         field("en_qyfe", ado::adNumeric), field("en_qyje", ado::adNumeric)});
-    rows->AppendRow(
-        {1, 2, QDate(2026, 3, 16), exRight, QStringLiteral("110011"), perUnit, shares, amount});
-    rows->MoveFirst();
-    return rows;
+         field("vc_fundcode", ado::adVarWChar), field("en_dwsqje", ado::adNumeric, 9),
+         field("en_qyfe", ado::adNumeric, 2), field("en_qyje", ado::adNumeric, 2),
+         field("l_xgbz", ado::adInteger), field("vc_stamp", ado::adVarWChar)});
+    rows->AppendRow({7, 2, QDate(2026, 3, 16), QDate(2026, 3, 17), QStringLiteral("110011"),
+                     decimal("1234.123456789"), decimal("1234567.89"), decimal("15000.00"), 1,
+                     QVariant()});
+    rows->AppendRow({7, 2, QDate(2026, 3, 16), QDate(2026, 3, 18), QStringLiteral("110011"),
+                     decimal("1234.123456789"), decimal("1234567.89"), decimal("15432.10"), 3,
+                     QStringLiteral("0123456789abcdef0123456789abcdef")});
+    return ado::RecordsetToXml(*rows);
 }
 
-/// The dialog: two columns of controls at the record editor's places, each named by a
-/// right-aligned label a few pixels to its left.
-class EditorLikeDialog : public dialog::TBaseDialogForm {
+QString fundAnswer() {
+    ado::RecordsetPtr rows =
+        ado::Recordset::Create({field("jjdm", ado::adVarWChar), field("jjmc", ado::adVarWChar)});
+    rows->AppendRow({QStringLiteral("000001"), QStringLiteral("华夏成长混合")});
+    rows->AppendRow({QStringLiteral("110011"), QStringLiteral("易方达中小盘")});
+    return ado::RecordsetToXml(*rows);
+}
+
+/// A host that answers the editor's queries from the canned record sets above and reports
+/// any message box on standard error.
+void installStandInHost() {
+    qz::HostServices services;
+    const QString record = recordAnswer();
+    const QString funds = fundAnswer();
+    services.businessMethod = [record, funds](const QString& service, const QString&, QString& data,
+                                              QString&) {
+        if (service == QLatin1String("QZTOVRIN_PLUS_VIEW"))
+            data = record;
+        else if (service == QLatin1String("QZTOVRIN_PLUS_GetFundCode"))
+            data = funds;
+        return 0;
+    };
+    services.currentUserID = [] {
+        return 1;
+    };
+    services.bookGrant = [](int) {
+        return 7;
+    };
+    services.dictionary = [](const QString& name) {
+        QList<qz::DictionaryEntry> entries;
+        if (name == QStringLiteral("用户账套"))
+            entries = {{QStringLiteral("1"), QStringLiteral("演示基金账套")},
+                       {QStringLiteral("7"), QStringLiteral("稳健七号账套")}};
+        return entries;
+    };
+    services.databaseDate = [] {
+        return vcl::toDateTime(QDate(2026, 3, 16));
+    };
+    services.messageBox = [](const QString& text, const QString& caption, int) {
+        QTextStream(stderr) << "qzdialoggallery: message " << caption << ": " << text << '\n';
+        return 1;
+    };
+    qz::InstallHostServices(std::move(services));
+}
+
+/// The module's main window as the editor asks it whether review is on.
+class ReviewingWindow : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool IsVerifyEnabled READ IsVerifyEnabled)
 public:
-    EditorLikeDialog() {
-        resize(632, 262);
-        QFont formFont = font();
-        formFont.setPixelSize(13);
-        setFont(formFont);
-        PanelHead->SetHeight(27);
-        BBtnOK->move(440, 6);
-        BBtnCancel->move(533, 6);
-        Bevel2->SetShape(vcl::TBevel::bsBottomLine);
-        Bevel2->SetHeight(4);
-
-        auto* accountSet = new qz::TqzCustomComboBox(this);
-        accountSet->AddEntry(QStringLiteral("1_演示基金账套"), QStringLiteral("1"));
-        accountSet->AddEntry(QStringLiteral("2_另一账套"), QStringLiteral("2"));
-        auto* type = new qz::TqzComboBoxValue(this);
-        type->AddItemValue(QStringLiteral("业绩报酬"), QStringLiteral("2"));
-        auto* registered = new qz::TqzfDateTimePicker(this);
-        auto* exRight = new qz::TqzfDateTimePicker(this);
-        auto* fund = new qz::TqzComboBoxValue(this);
-        fund->AddItemValue(QStringLiteral("华夏成长混合"), QStringLiteral("000001"));
-        fund->AddItemValue(QStringLiteral("易方达中小盘"), QStringLiteral("110011"));
-        perUnit = newAmount(",0.0000#####;-,0.0000#####", 9);
-        shares = newAmount(",0.00", 2);
-        amount = newAmount(",0.00", 2);
-
-        struct Place {
-            QWidget* control;
-            const char* caption;
-            int left;
-            int top;
-        };
-        const Place places[] = {
-            {accountSet, "所属账套", 104, 48},    {type, "权益类型", 424, 48},
-            {registered, "登记日", 104, 80},      {exRight, "除权日", 424, 80},
-            {fund, "基金代码", 104, 128},         {perUnit, "单位业绩报酬金额", 424, 128},
-            {shares, "＊业绩报酬份额", 104, 160}, {amount, "＊业绩报酬金额", 424, 160},
-        };
-        for (const Place& place : places) {
-            place.control->setGeometry(place.left, place.top, 200, 21);
-            // Sized to its caption, ending six pixels before the control.
-            auto* caption = new vcl::TLabel(this);
-            caption->SetCaption(QString::fromUtf8(place.caption));
-            caption->move(place.left - 6 - caption->width(), place.top + 3);
-            bound.append(place.control);
-        }
-        auto* line = new vcl::TBevel(this);
-        line->SetShape(vcl::TBevel::bsBottomLine);
-        line->setGeometry(8, 112, 616, 4);
-        fields = QStringList{QStringLiteral("l_ztbh"),      QStringLiteral("l_type"),
-                             QStringLiteral("d_djrq"),      QStringLiteral("d_cqrq"),
-                             QStringLiteral("vc_fundcode"), QStringLiteral("en_dwsqje"),
-                             QStringLiteral("en_qyfe"),     QStringLiteral("en_qyje")};
-        AfterConstruction();
-    }
-
-    void showAs(const QString& title, const QString& description) {
-        SetCaption(title);
-        LabelDesc->SetCaption(description);
-        show();
-        // The editor shows its bottom line again after the base form's show step.
-        Bevel2->SetVisible(true);
-    }
-
-    vcl::TCurrencyEdit* perUnit;
-    vcl::TCurrencyEdit* shares;
-    vcl::TCurrencyEdit* amount;
-    QList<QObject*> bound;
-    QStringList fields;
-
-private:
-    vcl::TCurrencyEdit* newAmount(const char* format, int decimals) {
-        auto* edit = new vcl::TCurrencyEdit(this);
-        edit->SetDecimalPlaces(decimals);
-        edit->SetDisplayFormat(QString::fromLatin1(format));
-        edit->SetFormatOnEditing(true);
-        return edit;
-    }
+    bool IsVerifyEnabled() const { return true; }
 };
 
-bool save(QWidget* dialog, const QDir& folder, const char* name) {
-    return dialog->grab().save(folder.filePath(QString::fromLatin1(name)));
+/// Renders the dialogs that `open` runs modally, in turn, as the files `names`; `prepare` may
+/// change each dialog before its picture is taken.
+bool render(const QDir& folder, const QStringList& names, const std::function<void()>& open,
+            const std::function<void(tovrin::TFrmTOVRIN_PLUS_Edit&, int)>& prepare = {}) {
+    bool saved = true;
+    int taken = 0;
+    const vcl::ScopedModalDriver photograph([&](QWidget* dialog) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        auto* editor = qobject_cast<tovrin::TFrmTOVRIN_PLUS_Edit*>(dialog);
+        for (int shot = 0; editor && shot < names.size(); ++shot) {
+            if (prepare)
+                prepare(*editor, shot);
+            QCoreApplication::processEvents();
+            saved &= dialog->grab().save(folder.filePath(names.at(shot)));
+            ++taken;
+        }
+        return vcl::mrCancel;
+    });
+    open();
+    return saved && taken == names.size();
 }
 
-bool render(const QDir& folder) {
-    const ado::RecordsetPtr loaded =
-        record(QDate(2026, 3, 18), "1234.123456789", "1234567.89", "15432.10");
+bool renderAll(const QDir& folder) {
     bool saved = true;
-    {
-        EditorLikeDialog editable;
-        editable.LoadControls(*loaded, editable.bound, editable.fields);
-        editable.showAs(QStringLiteral("单位业绩报酬－编辑"),
-                        QStringLiteral("维护单位业绩报酬记录"));
-        saved &= save(&editable, folder, "dialog-editable.png");
-    }
-    {
-        EditorLikeDialog readOnly;
-        readOnly.LoadControls(*loaded, readOnly.bound, readOnly.fields);
-        readOnly.SetFormReadOnly();
-        readOnly.BBtnOK->SetVisible(false);
-        readOnly.BBtnCancel->SetCaption(QStringLiteral("关闭"));
-        readOnly.showAs(QStringLiteral("单位业绩报酬－查看"), QStringLiteral("查看单位业绩报酬"));
-        saved &= save(&readOnly, folder, "dialog-readonly.png");
-    }
-    {
-        // A pending change shown against the current version: other ex-right date and amount.
-        EditorLikeDialog changed;
-        changed.LoadControls(*loaded, changed.bound, changed.fields);
-        changed.SetFormReadOnly();
-        changed.BBtnOK->SetCaption(QStringLiteral("复核"));
-        changed.MarkChangedControls(
-            *record(QDate(2026, 3, 17), "1234.123456789", "1234567.89", "15000.00"), changed.bound,
-            changed.fields);
-        changed.showAs(QStringLiteral("单位业绩报酬－复核"),
-                       QStringLiteral("复核单位业绩报酬记录"));
-        saved &= save(&changed, folder, "dialog-changed.png");
-    }
+    saved &= render(folder, {QStringLiteral("editor-new.png")}, [] {
+        QVariant node;
+        tovrin::OpenEditorNew(QStringLiteral("7"), node);
+    });
+    saved &=
+        render(folder, {QStringLiteral("editor-edit.png")}, [] { tovrin::OpenEditorEdit(12); });
+    saved &=
+        render(folder, {QStringLiteral("editor-view.png")}, [] { tovrin::OpenEditorView(12); });
+
+    // Review is on while the main form's active child window says so.
+    QWidget mainForm;
+    auto* area = new QMdiArea(&mainForm);
+    QMdiSubWindow* child = area->addSubWindow(new ReviewingWindow);
+    mainForm.show();
+    child->show();
+    area->setActiveSubWindow(child);
+    vcl::Application()->SetMainForm(&mainForm);
+    saved &= render(
+        folder, {QStringLiteral("editor-review.png"), QStringLiteral("editor-review-original.png")},
+        [] { tovrin::OpenEditorVerify(12); },
+        [](tovrin::TFrmTOVRIN_PLUS_Edit& editor, int shot) {
+            if (shot == 1)
+                editor.RadioButton1->click();
+        });
+    vcl::Application()->SetMainForm(nullptr);
     return saved;
 }
 
@@ -183,7 +181,8 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "qzdialoggallery: cannot make " << folder.path() << '\n';
         return 1;
     }
-    if (!render(folder)) {
+    installStandInHost();
+    if (!renderAll(folder)) {
         QTextStream(stderr) << "qzdialoggallery: cannot write the pictures in " << folder.path()
                             << '\n';
         return 1;
@@ -191,3 +190,5 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << "qzdialoggallery: pictures in " << folder.path() << '\n';
     return 0;
 }
+
+#include "main.moc"
