@@ -1,7 +1,9 @@
 // The reference host's main form with the real module over the demo database on SQLite: an
 // operator opens "业务处理 → 单位业绩报酬", sees the records, changes the account set through
 // the host's message, deletes the current record after the question, and, with review on,
-// withdraws their own pending change and reviews other operators' changes in one batch.
+// withdraws their own pending change and reviews other operators' changes in one batch; adds a
+// record in the record editor and finds it in the list, and reviews one pending modification
+// in the editor.
 
 #include "HostSession.h"
 #include "MainForm.h"
@@ -11,18 +13,22 @@
 #include "grid/TDBGridEh.h"
 #include "ui/Messages.h"
 #include "ui/ModalDriver.h"
+#include "ui/Properties.h"
 #include "ui/TAction.h"
 #include "ui/TApplication.h"
 #include "ui/controls/TToolButton.h"
 #include "ui/controls/TTreeView.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -149,6 +155,53 @@ private:
     vcl::ScopedModalDriver m_driver;
 };
 
+/// Runs each record editor through a script, as the operator fills it in, and answers every
+/// message box with OK, keeping its text.
+class ScriptedEditor {
+public:
+    explicit ScriptedEditor(std::function<void(QWidget* editor)> script)
+        : m_driver([this, script](QWidget* dialog) {
+              if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                  boxes << box->text();
+                  QAbstractButton* ok = box->button(QMessageBox::Ok);
+                  (ok ? ok : box->buttons().first())->click();
+                  return box->result();
+              }
+              titles << dialog->windowTitle();
+              dialog->show();
+              QCoreApplication::processEvents();
+              script(dialog);
+              const int result = dialog->property("ModalResult").toInt();
+              return result == vcl::mrNone ? vcl::mrCancel : result;
+          }) {}
+    QStringList titles;
+    QStringList boxes;
+
+private:
+    vcl::ScopedModalDriver m_driver;
+};
+
+/// Replaces the number in one of the editor's amount fields as the operator types it.
+void typeAmount(QWidget* editor, const char* name, const QString& text) {
+    auto* field = editor->findChild<QLineEdit*>(QLatin1String(name));
+    ASSERT_NE(field, nullptr) << name;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+void clickOk(QWidget* editor) {
+    auto* ok = editor->findChild<QPushButton*>(QStringLiteral("BBtnOK"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+bool isRed(const QWidget* editor, const char* name) {
+    const QObject* control = editor->findChild<QObject*>(QLatin1String(name));
+    const QObject* font = vcl::GetObjectProp(control, QStringLiteral("Font"));
+    return font && vcl::GetPropValue(font, QStringLiteral("Color")).toUInt() == 0x0000FF;
+}
+
 TEST_F(HostWindow, TheListShowsTheAccountSetsRecordsAndDeletesTheCurrentOneAfterTheQuestion) {
     open(QStringLiteral("zhangsan"), kReviewOff);
     auto* tree = m_window->findChild<vcl::TTreeView*>(QStringLiteral("tvYwlb"));
@@ -244,6 +297,69 @@ TEST_F(HostWindow, WithReviewOnTheMakerWithdrawsAndAnotherOperatorReviewsABatch)
     // Reviewed: an addition or change is current (state 1), a deletion is no longer listed.
     for (int id : {others.at(0), others.at(1)})
         EXPECT_EQ(stateOf(id).value_or(1), 1) << id;
+}
+
+TEST_F(HostWindow, AnOperatorAddsARecordInTheEditorAndTheListLandsOnIt) {
+    open(QStringLiteral("zhangsan"), kReviewOff);
+    vcl::SendMessage(m_window, 1594, 9999, 7);
+    settle();
+    const int before = rows().RecordCount();
+    QString accountSet;
+    QString fund;
+    ScriptedEditor editor([&](QWidget* dialog) {
+        accountSet = dialog->findChild<QComboBox*>(QStringLiteral("cbbztbh"))->currentText();
+        fund = dialog->findChild<QComboBox*>(QStringLiteral("cbJJDM"))->currentText();
+        typeAmount(dialog, "edtDWSQJE", QStringLiteral("0.123456789"));
+        typeAmount(dialog, "edtQyfe", QStringLiteral("1234.5"));
+        typeAmount(dialog, "edtQyje", QStringLiteral("987.65"));
+        clickOk(dialog);
+    });
+    button("btnAdd")->click();
+    settle();
+    EXPECT_EQ(editor.titles, QStringList{QStringLiteral("单位业绩报酬－新建")});
+    EXPECT_TRUE(accountSet.startsWith(QStringLiteral("7_"))) << accountSet.toStdString();
+    EXPECT_FALSE(fund.isEmpty()) << "the account set's first fund is chosen";
+    EXPECT_EQ(editor.boxes, QStringList());
+
+    ASSERT_EQ(rows().RecordCount(), before + 1);
+    EXPECT_EQ(rows().FieldByName(QStringLiteral("L_ZTBH"))->AsInteger(), 7);
+    EXPECT_TRUE(rows().FieldByName(QStringLiteral("vc_fundname"))->AsString().endsWith(fund));
+    EXPECT_EQ(rows().FieldByName(QStringLiteral("EN_DWSQJE"))->DisplayText(),
+              QStringLiteral("0.123456789"));
+    EXPECT_EQ(rows().FieldByName(QStringLiteral("en_qyfe"))->DisplayText(),
+              QStringLiteral("1,234.50"));
+    EXPECT_EQ(rows().FieldByName(QStringLiteral("en_qyje"))->DisplayText(),
+              QStringLiteral("987.65"));
+}
+
+TEST_F(HostWindow, WithReviewOnAReviewerPassesOnePendingModificationInTheEditor) {
+    open(QStringLiteral("lisi"), kReviewOn);
+    const QString me = QString::number(userId());
+    std::optional<int> modified;
+    for (const Listed& row : listed())
+        if (row.state == 3 && row.maker != me) {
+            modified = row.id;
+            break;
+        }
+    ASSERT_TRUE(modified) << "the demo data holds another operator's pending modification";
+    makeCurrent(*modified);
+    ASSERT_TRUE(action("acVerify")->Enabled());
+
+    bool radioPanel = false;
+    bool somethingRed = false;
+    ScriptedEditor editor([&](QWidget* dialog) {
+        radioPanel = dialog->findChild<QWidget*>(QStringLiteral("VerifyPanel"))->isVisible();
+        for (const char* name : {"dtpDjrq", "dtpCQRQ", "cbJJDM", "edtDWSQJE", "edtQyfe", "edtQyje"})
+            somethingRed |= isRed(dialog, name);
+        clickOk(dialog);
+    });
+    button("btnVerify")->click();
+    settle();
+    EXPECT_EQ(editor.titles, QStringList{QStringLiteral("单位业绩报酬－修改复核")});
+    EXPECT_EQ(editor.boxes, QStringList()) << "no question, and the server accepted";
+    EXPECT_TRUE(radioPanel);
+    EXPECT_TRUE(somethingRed) << "the pending change differs from the current version";
+    EXPECT_EQ(stateOf(*modified), 1) << "the modification is the current version now";
 }
 
 } // namespace
