@@ -247,6 +247,8 @@ TEST_F(PrintAction, WithAnExportFolderPrintsToAPdfThereWithoutADialog) {
     EXPECT_TRUE(host.boxes().isEmpty());
     EXPECT_EQ(filesIn(folder.path()), QStringList{"单位业绩报酬.pdf"});
     EXPECT_EQ(pdfPages(folder.filePath(QStringLiteral("单位业绩报酬.pdf"))), 1);
+    EXPECT_EQ(host.waitShown, 1) << "the wait notice shows while the pages are laid out";
+    EXPECT_EQ(host.waitClosed, 1);
 }
 
 TEST_F(PrintAction, PreviewShowsThePagesInThePreviewDialog) {
