@@ -33,9 +33,11 @@ void TpsADOData::resolveIndexFields() {
 bool TpsADOData::Locate(const QVariant& key, int searchType) {
     if (searchType != kExactSearch || !m_recordset || m_indexFields.isEmpty())
         return false;
-    const QVariantList values = m_indexFields.size() == 1 && key.typeId() != QMetaType::QVariantList
-                                    ? QVariantList{key}
-                                    : key.toList();
+    // One index field and a plain key: the key itself is the look-up, with nothing to build
+    // (the rules of the main window locate every selected row at each idle step).
+    if (m_indexFields.size() == 1 && key.typeId() != QMetaType::QVariantList)
+        return m_recordset->LocatePosition(m_indexFields, std::span(&key, 1), false) > 0;
+    const QVariantList values = key.toList();
     if (values.size() != m_indexFields.size())
         return false;
     return m_recordset->Locate(m_indexFields, values, false);

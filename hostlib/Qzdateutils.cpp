@@ -24,6 +24,11 @@ QString qzDateToStr(vcl::TDateTime value) {
     return vcl::toQDate(value).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+vcl::TDateTime qzStrToDateTime(const QString& text, vcl::TDateTime fallback) {
+    const vcl::TDateTime value = dateTimeOfText(text);
+    return value != 0 ? value : fallback;
+}
+
 QString qzTimeToStr(vcl::TDateTime value) {
     const QDateTime dateTime = vcl::toQDateTime(value);
     return dateTime.isValid() ? dateTime.time().toString(QStringLiteral("HH:mm:ss")) : QString();

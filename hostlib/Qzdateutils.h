@@ -12,6 +12,9 @@ namespace qz {
 /// The date part of `value` as yyyy-MM-dd; empty for a value that is not a date (NaN, out of
 /// range).
 QString qzDateToStr(vcl::TDateTime value);
+/// The date (or date and time, "yyyy-MM-dd HH:mm:ss") a text of the host's format gives;
+/// `fallback` for a text that does not read as one.
+vcl::TDateTime qzStrToDateTime(const QString& text, vcl::TDateTime fallback);
 /// The time of day of `value` as HH:mm:ss; empty for a value that is not a date.
 QString qzTimeToStr(vcl::TDateTime value);
 /// The date-time a variant stands for: a number as a TDateTime, a QDate or QDateTime, a text

@@ -1,8 +1,16 @@
 #include "Qziniutils.h"
 
 #include "sys/TIniFile.h"
+#include "ui/TApplication.h"
+
+#include <QFileInfo>
 
 namespace qz {
+
+QString IniFilename() {
+    const QFileInfo exe(vcl::Application()->ExeName());
+    return exe.path() + u'/' + exe.completeBaseName() + QStringLiteral(".ini");
+}
 
 bool ReadIniValue(const QString& fileName, const QString& section, const QString& key, int& value) {
     QString text;

@@ -6,6 +6,10 @@
 
 namespace qz {
 
+/// The host's own ini file: its executable's path with the extension ".ini". Settings that the
+/// host keeps for every module (remembered filter conditions) live there.
+QString IniFilename();
+
 /// Reads `key` of `section` in the ini file `fileName` into `value`. A missing file, section or
 /// key, or a text that is not a whole number (as TIniFile::ReadInteger reads one), leaves
 /// `value` as it was; answers whether a value was read.

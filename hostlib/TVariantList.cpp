@@ -118,6 +118,9 @@ void TVariantList::Delete(int index) {
 QVariant TVariantList::Get(int index) const {
     if (index < 0 || index >= m_liveCount)
         return {};
+    // With no entry deleted, an entry's id is its index.
+    if (m_liveCount == static_cast<int>(m_values.size()))
+        return m_values[static_cast<size_t>(index)];
     return m_values[static_cast<size_t>(m_living.liveSlotAt(index))];
 }
 

@@ -192,7 +192,8 @@ public:
     /// field a number or a text that reads as one (l_xgbz > '1'); for a date field a date or a
     /// text "yyyy-MM-dd[ HH:mm:ss]"; for a Boolean field True/False, a number (0 is false) or
     /// 'true'/'false'; for a text field a text, or a number taken as the text it is written as
-    /// (vc_code = 001 matches "001", not "1"). Numbers compare by value, dates by date and time,
+    /// (vc_code = 001 matches "001", not "1"). Numbers compare by value (integers and decimals
+    /// exactly, never through a double: a bigint is never 2^63), dates by date and time,
     /// text without regard to case. like (text fields only) takes a quoted pattern in which %
     /// and * match any run of characters and _ matches one character, anywhere in the pattern,
     /// without regard to case. `F = Null` holds for Null, `F <> Null` for every other value; a

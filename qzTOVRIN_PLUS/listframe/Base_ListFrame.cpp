@@ -1,8 +1,14 @@
 #include "Base_ListFrame.h"
 
+#include "BaseListFrame_Select.h"
 #include "ColumnSpec.h"
+#include "FindConditions.h"
 #include "Psadodb.h"
+#include "Qzdateutils.h"
+#include "Qzwaitform.h"
 #include "TVariantList.h"
+#include "controls/TqzComboBoxValue.h"
+#include "controls/TqzfDateTimePicker.h"
 #include "data/ActiveRowScope.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
@@ -14,11 +20,18 @@
 #include "ui/TAlign.h"
 #include "ui/TCursorGuard.h"
 #include "ui/TForm.h"
+#include "ui/controls/TCurrencyEdit.h"
+#include "ui/controls/TEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QLocale>
 #include <QScopeGuard>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace listframe {
 
@@ -388,7 +401,6 @@ void TBaseListFrame::acUnVerifyExecute(QObject*) {
 void TBaseListFrame::acRefreshExecute(QObject*) {
     RefreshList();
 }
-void TBaseListFrame::acFindExecute(QObject*) {}
 
 void TBaseListFrame::acCloseExecute(QObject*) {
     if (QWidget* form = window(); form && form != this)
@@ -944,6 +956,97 @@ void TBaseListFrame::DBGridEh1DrawColumnCell(QObject*, const QRect& rect, int,
         canvas->DrawCheckBox(plan.box, plan.checked, plan.enabled);
     else
         canvas->TextRect(plan.textRect, plan.text, plan.alignment, plan.wordWrap);
+}
+
+// --- find ---
+
+namespace {
+
+/// One condition row of the filter dialog, read once after OK.
+struct Condition {
+    const vcl::TColumnEh* column;
+    QString code;
+    QString value;
+    bool isDate;
+    /// For a coded column: the codes whose names pass, worked out once.
+    std::optional<QString> pickCodes;
+};
+
+std::vector<Condition> conditionsOf(const TSelectForm& dialog, const vcl::TDBGridColumnsEh& columns,
+                                    const std::vector<int>& columnOfItem) {
+    std::vector<Condition> conditions;
+    for (int n = 1; n <= dialog.ConditionCount; ++n) {
+        const int item = dialog.zd[size_t(n - 1)]->ItemIndex();
+        if (item < 0 || item >= int(columnOfItem.size()))
+            continue;
+        const vcl::TColumnEh* column = columns[columnOfItem[size_t(item)]];
+        const QString type = dialog.FieldTypes.value(item);
+        Condition condition{column, dialog.tj[size_t(n - 1)]->GetValue(), {}, type == u"date", {}};
+        if (type == u"number") {
+            // The number as its digits: the editor groups thousands, which no number reads with.
+            condition.value =
+                dialog.cEdit[size_t(n - 1)]->text().remove(QLocale().groupSeparator());
+        } else if (type == u"date") {
+            const qz::TqzfDateTimePicker* date = dialog.dEdit[size_t(n - 1)];
+            condition.value = date->Checked() ? qz::qzDateToStr(date->DateTime()) : QString();
+        } else {
+            condition.value = dialog.Edit[size_t(n - 1)]->Text();
+        }
+        if (column->PickList().Count() > 0) {
+            condition.value = dialog.Edit[size_t(n - 1)]->Text();
+            condition.isDate = false;
+            condition.pickCodes = MatchingPickCodes(*column, condition.code, condition.value);
+        }
+        conditions.push_back(condition);
+    }
+    return conditions;
+}
+
+bool passes(const Condition& condition) {
+    const QString text = condition.column->Field()->AsString();
+    if (condition.pickCodes)
+        return IsAmongPickCodes(*condition.pickCodes, text);
+    return MatchCondition(condition.value, text, condition.isDate, condition.code);
+}
+
+} // namespace
+
+void TBaseListFrame::acFindExecute(QObject*) {
+    vcl::TDataSet* dataSet = dsData->DataSet();
+    const vcl::TDBGridColumnsEh& columns = DBGridEh1->Columns();
+    if (!isOpenWithRows(dataSet) || columns.Count() == 0)
+        return;
+    const std::unique_ptr<TSelectForm> dialog(vcl::CreateForm<TSelectForm>());
+    std::vector<int> columnOfItem;
+    for (int c = 0; c < columns.Count(); ++c) {
+        const vcl::TColumnEh* column = columns[c];
+        if (!column->Visible() || column->Checkboxes() || !column->Field())
+            continue;
+        columnOfItem.push_back(c);
+        dialog->FieldTypes << ConditionFieldType(*column);
+        for (qz::TqzComboBoxValue* field : dialog->zd)
+            field->AddItemValue(column->Title().Caption(), column->FieldName());
+    }
+    for (qz::TqzComboBoxValue* field : dialog->zd)
+        field->SetItemIndex(0);
+    dialog->zd1Change(dialog.get());
+    if (dialog->ShowModal() != vcl::mrOk)
+        return;
+    const std::vector<Condition> conditions = conditionsOf(*dialog, columns, columnOfItem);
+
+    dataSet->Last();
+    {
+        const ControlsDisabled disabled(dataSet);
+        const qz::WaitFormScope wait(QStringLiteral("正在努力为您筛选数据，请稍候..."));
+        while (!dataSet->Bof()) {
+            const bool kept = std::all_of(conditions.begin(), conditions.end(), passes);
+            if (kept)
+                dataSet->Prior();
+            else
+                dataSet->Delete();
+        }
+    }
+    const qz::WaitFormScope done(QStringLiteral("筛选数据成功"));
 }
 
 } // namespace listframe

@@ -203,8 +203,10 @@ public:
     void acVerifyExecute(QObject* sender);
     void acUnVerifyExecute(QObject* sender);
     void acRefreshExecute(QObject* sender);
-    /// The find action; find itself is the business of the find dialog's unit.
-    virtual void acFindExecute(QObject* sender);
+    /// Find: asks for up to ten conditions in the filter condition dialog, then deletes from
+    /// the data set, last record first, every record that fails one (the next refresh brings
+    /// them back).
+    void acFindExecute(QObject* sender);
     void acCloseExecute(QObject* sender);
     void acSelectUpdate(QObject* sender);
     void acFindUpdate(QObject* sender);

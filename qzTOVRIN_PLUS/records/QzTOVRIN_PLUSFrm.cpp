@@ -4,6 +4,7 @@
 #include "HostServices.h"
 #include "Psadodb.h"
 #include "QzTOVRIN_PLUS_Messages.h"
+#include "Qzexportutils.h"
 #include "TVariantList.h"
 #include "controls/TqzComboBook.h"
 #include "data/TCustomADODataSet.h"
@@ -90,9 +91,13 @@ struct RuleFields {
           state(rows.FieldIndex(QStringLiteral("state"))),
           modifier(rows.FieldIndex(QStringLiteral("VC_LLR"))) {}
 
-    RowFacts factsOf(const ado::Recordset& rows, RowRights& rights) const {
+    /// The facts of the current row; empty when its rights lack `bit`, so that the rest of the
+    /// row is read only where it can matter.
+    std::optional<RowFacts> factsOf(const ado::Recordset& rows, RowRights& rights, int bit) const {
         RowFacts facts;
         facts.grant = book >= 0 ? rights.ofBook(rows.Value(book).toInt()) : rights.ofWindow();
+        if (!(facts.grant & bit))
+            return std::nullopt;
         if (state >= 0)
             facts.state = rows.Value(state).toInt();
         if (modifier >= 0)
@@ -580,13 +585,14 @@ void TFrmTOVRIN_PLUS::forEachActionRow(listframe::TBaseListFrame& frame, RowActi
     copy.SetIndexFields(indexFields);
     copy.SetRecordset(rows->Clone(ado::adLockReadOnly));
     const RuleFields fields(*copy.Recordset());
+    const int bit = RequiredBit(act);
     const qz::TVariantList& selection = *frame.Selection();
     for (int i = 0; i < selection.Count(); ++i) {
         const QVariant key = selection.Get(i);
         if (!copy.Locate(key, qz::TpsADOData::kExactSearch))
             continue;
-        if (RowQualifies(act, reviewOn, fields.factsOf(*copy.Recordset(), rights), operatorId) &&
-            !visit(key))
+        const std::optional<RowFacts> facts = fields.factsOf(*copy.Recordset(), rights, bit);
+        if (facts && RowQualifies(act, reviewOn, *facts, operatorId) && !visit(key))
             return;
     }
 }

@@ -26,7 +26,9 @@
 
 namespace qz {
 class TqzComboBook;
-}
+class TRepExportExcel;
+class TRepPrintAction;
+} // namespace qz
 
 namespace vcl {
 class TAction;
@@ -114,8 +116,8 @@ public:
     vcl::TLabel* lbl5;
     vcl::TLabel* lbl6;
     vcl::TLabel* lbl7;
-    /// The tool bar's print (a preview) and export actions, for entries whose frame has none of
-    /// its own; the selected entry's grid is their source and its text their title.
+    /// The tool bar's print (with preview) and export (title row, file name asked) actions,
+    /// for entries whose frame has none of its own; their source is the selected entry's grid.
     qz::TRepPrintAction* actReportPrint = nullptr;
     qz::TRepExportExcel* actExportExcel = nullptr;
 

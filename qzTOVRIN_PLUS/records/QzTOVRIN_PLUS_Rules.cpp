@@ -29,6 +29,21 @@ RowAction RowActionOf(const QString& act) {
     return RowAction::Other;
 }
 
+int RequiredBit(RowAction action) {
+    switch (action) {
+    case RowAction::Edit:
+    case RowAction::Undo:
+        return rbEdit;
+    case RowAction::Delete:
+        return rbDelete;
+    case RowAction::Verify:
+        return rbVerify;
+    case RowAction::Other:
+        break;
+    }
+    return 0;
+}
+
 bool RowQualifies(RowAction action, bool reviewOn, const RowFacts& row, const QString& operatorId) {
     switch (action) {
     case RowAction::Edit:

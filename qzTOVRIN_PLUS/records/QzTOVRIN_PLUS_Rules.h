@@ -19,6 +19,10 @@ RowAction RowActionOf(const QString& act);
 /// Rights bits: 1 edit (also add and withdraw), 2 delete, 4 review.
 enum RightsBit : int { rbEdit = 1, rbDelete = 2, rbVerify = 4 };
 
+/// The rights bit `action` needs (edit and withdraw 1, delete 2, review 4); 0 for Other. A
+/// row without it never qualifies, whatever else it holds.
+int RequiredBit(RowAction action);
+
 /// What a rule reads of one row; a field the list lacks is empty.
 struct RowFacts {
     int grant = 0;

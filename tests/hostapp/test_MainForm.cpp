@@ -19,8 +19,10 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -174,6 +176,29 @@ TEST_F(HostWindow, TheListShowsTheAccountSetsRecordsAndDeletesTheCurrentOneAfter
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("请确认是否删除当前所选的记录？")});
     EXPECT_EQ(rows().RecordCount(), inSeven.size() - 1);
     EXPECT_FALSE(rows().Locate(QStringLiteral("L_ID"), doomed, {}));
+}
+
+TEST_F(HostWindow, TheKeyboardDeletesAndTheCloseButtonClosesTheChildWindow) {
+    open(QStringLiteral("zhangsan"), kReviewOff);
+    vcl::SendMessage(m_window, 1594, 9999, 7);
+    settle();
+    const QList<Listed> inSeven = listed();
+    ASSERT_GT(inSeven.size(), 1);
+    makeCurrent(inSeven.at(1).id);
+    {
+        OkToEveryBox boxes;
+        m_grid->setFocus();
+        QTest::keyClick(m_grid, Qt::Key_Delete);
+        settle();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("请确认是否删除当前所选的记录？")});
+    }
+    EXPECT_EQ(rows().RecordCount(), inSeven.size() - 1);
+
+    QPointer<QMdiSubWindow> child = m_mainForm->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(child);
+    button("btnClose")->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(child.isNull() || !child->isVisible());
 }
 
 TEST_F(HostWindow, WithReviewOnTheMakerWithdrawsAndAnotherOperatorReviewsABatch) {

@@ -123,6 +123,10 @@ TEST_F(MainWindow, IsMadeHiddenWithReviewOffAndTheReviewControlsHidden) {
     EXPECT_EQ(made->btnPrint->Action(), made->actReportPrint);
     EXPECT_EQ(made->btnExcel->Action(), made->actExportExcel);
     EXPECT_EQ(made->actExportExcel->Hint(), QStringLiteral("导出|导出到Excel文件"));
+    EXPECT_TRUE(made->actExportExcel->ShowTitle());
+    EXPECT_TRUE(made->actExportExcel->AskFileName());
+    EXPECT_EQ(made->actReportPrint->Hint(), QStringLiteral("打印|打印预览"));
+    EXPECT_TRUE(made->actReportPrint->Preview());
     auto* moduleWindow = qobject_cast<qz::IModuleWindow*>(made.get());
     ASSERT_NE(moduleWindow, nullptr);
     EXPECT_EQ(moduleWindow->ModuleWindowFlags(), 0);
@@ -163,6 +167,12 @@ TEST_F(MainWindow, TheFirstShowSelectsTheEntryLoadsItsRowsAndBindsTheToolBar) {
     EXPECT_EQ(shown.btnRefresh->Action(), list->acRefresh);
     EXPECT_EQ(shown.btnClose->Action(), list->acClose);
     EXPECT_EQ(shown.btnExcel->Action(), list->actExcel);
+    EXPECT_EQ(shown.btnPrint->Action(), shown.actReportPrint);
+    for (qz::TRepExportAction* output :
+         std::initializer_list<qz::TRepExportAction*>{shown.actReportPrint, shown.actExportExcel}) {
+        EXPECT_EQ(output->Source(), list->DBGridEh1);
+        EXPECT_EQ(output->Title(), QStringLiteral("单位业绩报酬"));
+    }
     EXPECT_TRUE(shown.btnVerify->isHidden());
     EXPECT_TRUE(list->SortEnabled());
     EXPECT_FALSE(list->VerifyEnabled());
