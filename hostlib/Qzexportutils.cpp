@@ -1,5 +1,6 @@
 #include "Qzexportutils.h"
 
+#include "Qzwaitform.h"
 #include "Qzwinutils.h"
 #include "data/TDataSet.h"
 #include "export/ExportFileName.h"
@@ -158,21 +159,26 @@ void TRepPrintAction::ExecuteTarget(vcl::TDBGridEh& source) {
     printout.SetUpPage(printer);
     QString error;
     bool printed = true;
+    // Laying out a long list's pages takes a while, with no way to show how far it got.
+    const auto printPages = [&](QPrinter& pages) {
+        const WaitFormScope wait(QStringLiteral("正在准备打印页面，请稍候…"));
+        return printout.Print(pages, &error);
+    };
     if (!ExportFolder().isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(
             ExportFilePath(preparedExportFolder(), Title(), QStringLiteral(".pdf")));
-        printed = printout.Print(printer, &error);
+        printed = printPages(printer);
     } else if (m_preview) {
         QPrintPreviewDialog dialog(&printer, window);
         dialog.setWindowTitle(QStringLiteral("打印预览"));
         connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                [&](QPrinter* pages) { printed = printout.Print(*pages, &error) && printed; });
+                [&](QPrinter* pages) { printed = printPages(*pages) && printed; });
         vcl::ShowModal(&dialog);
     } else {
         QPrintDialog dialog(&printer, window);
         if (vcl::ShowModal(&dialog) == QDialog::Accepted)
-            printed = printout.Print(printer, &error);
+            printed = printPages(printer);
     }
     if (!printed)
         qzMsgBox(error, QStringLiteral("打印"), MB_ICONHAND);

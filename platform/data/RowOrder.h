@@ -34,7 +34,12 @@ public:
     int slotOf(int row) const {
         if (row < 0 || row >= m_order->storageRows)
             return -1;
-        return m_order->identity ? row : mappedSlotOf(row);
+        if (m_order->identity)
+            return row;
+        // The map from rows to slots is built once, on the first look-up; after that a look-up
+        // is one read, which the record-key look-up of a sorted record set makes per key.
+        const std::vector<int>& slotOfRow = m_order->slotOfRow;
+        return slotOfRow.empty() ? mappedSlotOf(row) : slotOfRow[size_t(row)];
     }
 
     /// The slot that shows storage row `row` when it is live; -1 otherwise.
@@ -76,6 +81,7 @@ private:
     /// The order of no rows, shared by every record set until it has rows.
     static const std::shared_ptr<Order>& noRows();
     int liveUpTo(int slot) const; // live slots among 0..slot
+    /// Builds the map from rows to slots and answers the slot of `row`.
     int mappedSlotOf(int row) const;
 
     // Shared by the copies; the map from rows to slots is filled in by const readers.

@@ -11,6 +11,7 @@
 #include "data/TCustomADODataSet.h"
 #include "listframe/BaseListFrame_Select.h"
 #include "listframe/Base_ListFrame.h"
+#include "sys/TDateTime.h"
 #include "sys/TIniFile.h"
 #include "ui/controls/TButton.h"
 #include "ui/controls/TCurrencyEdit.h"
@@ -139,6 +140,36 @@ TEST(FilterDialog, RestoresTheOfferedSavedRowsAndSavesWhatOkSees) {
         << "keys past the new count stay";
 }
 
+TEST(FilterDialog, AnOkWithOneRowAfterThreeLeavesTheOldKeysAndADateComesBackTicked) {
+    qztest::FakeHost host;
+    HostIni file;
+    file.create();
+    {
+        auto dialog = preparedDialog();
+        dialog->show();
+        dialog->ToolButton1Click(dialog.get());
+        dialog->ToolButton1Click(dialog.get());
+        dialog->zd[2]->SetValue(QStringLiteral("D"));
+        dialog->dEdit[2]->SetDateTime(vcl::toDateTime(QDate(2024, 3, 1)));
+        dialog->dEdit[2]->SetChecked(false);
+        dialog->BBtnOKClick(dialog.get());
+    }
+    vcl::TIniFile ini = file.ini();
+    EXPECT_EQ(ini.ReadString(QStringLiteral("LastSelect"), QStringLiteral("FieldValue3"), {}),
+              QStringLiteral("2024-03-01"));
+    {
+        auto dialog = preparedDialog({"D"}, {"date"});
+        dialog->show();
+        EXPECT_EQ(dialog->ConditionCount, 1) << "only D is offered now";
+        EXPECT_TRUE(dialog->dEdit[0]->Checked()) << "the check box is not saved";
+        EXPECT_EQ(dialog->dEdit[0]->DateTime(), vcl::toDateTime(QDate(2024, 3, 1)));
+        dialog->BBtnOKClick(dialog.get());
+    }
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("LastSelect"), QStringLiteral("iCount"), 0), 1);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("LastSelect"), QStringLiteral("FieldName3"), {}),
+              QStringLiteral("D"));
+}
+
 TEST(FilterDialog, TwelveSavedRowsRestoreTen) {
     qztest::FakeHost host;
     HostIni file;
@@ -261,6 +292,20 @@ TEST_F(Finding, GreaterThanANumberDropsEmptyFields) {
                   d.cEdit[0]->SetValue(100);
               }),
               QStringLiteral("2,3,5,6"));
+}
+
+TEST_F(Finding, EqualOnANumberComparesTheEditorsText) {
+    // The number editor shows 100.50: the field's text 100.5 is not equal to it.
+    EXPECT_EQ(find([](TSelectForm& d) {
+                  d.zd[0]->SetValue(QStringLiteral("en_je"));
+                  d.cEdit[0]->SetValue(100.5);
+              }),
+              QString());
+}
+
+TEST_F(Finding, TheBlankComparisonOnAPlainColumnKeepsEverything) {
+    EXPECT_EQ(find([](TSelectForm& d) { row(d, 1, "vc_name", "99", "x"); }),
+              QStringLiteral("1,2,3,4,5,6"));
 }
 
 TEST_F(Finding, AnUncheckedDateEqualsOnlyEmptyDates) {

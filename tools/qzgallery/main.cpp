@@ -1,14 +1,20 @@
 // qzgallery DIR: renders the list frame in the states a user meets it in to PNG files in DIR,
 // for a person to look at: review on with the host's row colours, several rows selected with
 // the check-box column and serial numbers, frozen columns scrolled sideways with a sort marker,
-// and the column menu open. Runs on the offscreen platform when there is no display.
+// the column menu open, and find's filter condition dialog with one, three and ten rows. Runs on
+// the offscreen platform when there is no display.
 
 #include "HostSettingsBlock.h"
 #include "TVariantList.h"
+#include "controls/TqzComboBoxValue.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
 #include "host/qzPubUtils.h"
+#include "listframe/BaseListFrame_Select.h"
 #include "listframe/Base_ListFrame.h"
+#include "ui/controls/TButton.h"
+#include "ui/controls/TCurrencyEdit.h"
+#include "ui/controls/TEdit.h"
 #include "ui/menu/TMenuItem.h"
 #include "ui/menu/TPopupMenu.h"
 
@@ -91,7 +97,37 @@ public:
     listframe::TBaseListFrame frame;
 };
 
+/// The filter condition dialog with `rows` rows filled in as a user would.
+void renderFilterDialog(const QDir& folder, int rows) {
+    std::unique_ptr<listframe::TSelectForm> dialog(vcl::CreateForm<listframe::TSelectForm>());
+    const char* const fields[][3] = {{"基金名称", "vc_fundname", "string"},
+                                     {"单位业绩报酬", "en_dwyjbc", "number"},
+                                     {"登记日期", "d_djrq", "date"},
+                                     {"状态", "state", "string"}};
+    for (qz::TqzComboBoxValue* field : dialog->zd) {
+        for (const auto& [caption, name, type] : fields)
+            field->AddItemValue(QString::fromUtf8(caption), QString::fromLatin1(name));
+        field->SetItemIndex(0);
+    }
+    for (const auto& [caption, name, type] : fields)
+        dialog->FieldTypes << QString::fromLatin1(type);
+    dialog->zd1Change(dialog.get());
+    dialog->show();
+    dialog->Edit[0]->SetText(QStringLiteral("成长"));
+    dialog->tj[0]->SetValue(QStringLiteral("4"));
+    for (int n = 2; n <= rows; ++n) {
+        dialog->ToolButton1Click(dialog->ToolButton1);
+        dialog->zd[size_t(n - 1)]->SetItemIndex((n - 1) % 4);
+        dialog->zdChange(n); // what picking the field in the box runs
+        if ((n - 1) % 4 == 1)
+            dialog->cEdit[size_t(n - 1)]->SetValue(1234.5);
+    }
+    dialog->grab().save(folder.filePath(QStringLiteral("filter-dialog-%1-rows.png").arg(rows)));
+}
+
 bool render(const QDir& folder) {
+    for (int rows : {1, 3, 10})
+        renderFilterDialog(folder, rows);
     {
         Scene review;
         review.frame.SetVerifyEnabled(true);

@@ -180,35 +180,60 @@ int DisplayWidth(const QString& text) {
     return width;
 }
 
-QString FormatTable(ado::Recordset& recordset, const QStringList& fields) {
-    const QList<int> columns = chosenFields(recordset, fields);
-    std::vector<QStringList> lines;
+namespace {
+
+QStringList headerCells(const ado::Recordset& recordset, const QList<int>& columns) {
     QStringList header;
     for (int field : columns) {
         const ado::FieldInfo& info = recordset.Field(field);
         header.append(
             QStringLiteral("%1 (%2)").arg(escapedText(info.name), DataTypeName(info.type)));
     }
-    lines.push_back(header);
-    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext()) {
-        QStringList cells;
-        for (int field : columns)
-            cells.append(CellText(recordset.Value(field)));
-        lines.push_back(cells);
-    }
-    std::vector<int> widths(static_cast<size_t>(columns.size()), 0);
-    for (const QStringList& line : lines)
-        for (qsizetype i = 0; i < line.size(); ++i)
-            widths[static_cast<size_t>(i)] =
-                std::max(widths[static_cast<size_t>(i)], DisplayWidth(line.at(i)));
+    return header;
+}
+
+QStringList rowCells(const ado::Recordset& recordset, const QList<int>& columns) {
+    QStringList cells;
+    for (int field : columns)
+        cells.append(CellText(recordset.Value(field)));
+    return cells;
+}
+
+void widen(std::vector<int>& widths, const QStringList& cells) {
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        widths[size_t(i)] = std::max(widths[size_t(i)], DisplayWidth(cells.at(i)));
+}
+
+void writeLine(QTextStream& out, const QStringList& cells, const std::vector<int>& widths) {
+    QStringList paddedCells;
+    for (qsizetype i = 0; i < cells.size(); ++i)
+        paddedCells.append(padded(cells.at(i), widths[size_t(i)]));
+    out << paddedCells.join(QStringLiteral("  ")).trimmed() << '\n';
+}
+
+} // namespace
+
+void WriteTable(ado::Recordset& recordset, const QStringList& fields, QTextStream& out) {
+    const QList<int> columns = chosenFields(recordset, fields);
+    const QStringList header = headerCells(recordset, columns);
+    // Two walks over the rows: the first finds each column's width, the second writes the lines
+    // one by one, so that no text of the whole table is ever held at once.
+    std::vector<int> widths(size_t(columns.size()), 0);
+    widen(widths, header);
+    int rows = 0;
+    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext(), ++rows)
+        widen(widths, rowCells(recordset, columns));
+    writeLine(out, header, widths);
+    for (recordset.MoveFirst(); !recordset.Eof(); recordset.MoveNext())
+        writeLine(out, rowCells(recordset, columns), widths);
+    out << QStringLiteral("(%1 rows)\n").arg(rows);
+}
+
+QString FormatTable(ado::Recordset& recordset, const QStringList& fields) {
     QString table;
-    for (const QStringList& line : lines) {
-        QStringList cells;
-        for (qsizetype i = 0; i < line.size(); ++i)
-            cells.append(padded(line.at(i), widths[static_cast<size_t>(i)]));
-        table += cells.join(QStringLiteral("  ")).trimmed() + u'\n';
-    }
-    table += QStringLiteral("(%1 rows)\n").arg(lines.size() - 1);
+    QTextStream out(&table);
+    WriteTable(recordset, fields, out);
+    out.flush();
     return table;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 namespace qzrs {
 
@@ -22,8 +23,11 @@ QString CellText(const QVariant& value);
 /// Columns a text takes in a terminal.
 int DisplayWidth(const QString& text);
 
-/// The table of the rows `recordset` sees, from its first row, with the fields named in
-/// `fields` (all when empty). Throws ado::Error for a field name the record set lacks.
+/// Writes to `out` the table of the rows `recordset` sees, from its first row, with the fields
+/// named in `fields` (all when empty), a line at a time: what it holds at once is one row's
+/// texts, not the table's. Throws ado::Error for a field name the record set lacks.
+void WriteTable(ado::Recordset& recordset, const QStringList& fields, QTextStream& out);
+/// The same table as one text.
 QString FormatTable(ado::Recordset& recordset, const QStringList& fields);
 
 } // namespace qzrs

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
         const QStringList chosen = options.isSet(fields)
                                        ? options.value(fields).split(u',', Qt::SkipEmptyParts)
                                        : QStringList();
-        QTextStream(stdout) << qzrs::FormatTable(*recordset, chosen);
+        QTextStream out(stdout);
+        qzrs::WriteTable(*recordset, chosen, out);
     } catch (const ado::Error& error) {
         return refuse(QString::fromStdString(error.what()));
     }

@@ -69,6 +69,9 @@ bool TTreeNode::Selected() const {
 }
 
 void TTreeNode::applyImage() {
+    // A node not yet in a tree keeps its indexes; adding it shows its picture.
+    if (!m_tree || !m_item)
+        return;
     const TImageList* images = m_tree->Images();
     const int index = Selected() && m_selectedIndex >= 0 ? m_selectedIndex : m_imageIndex;
     m_item->setIcon(0, images ? images->Icon(index) : QIcon());

@@ -77,6 +77,14 @@ TEST_F(ExportAction, WithAnExportFolderWritesTheGridThereWithoutAskingAnything) 
     EXPECT_EQ(list.dataSet.RecNo(), 2) << "the grid's current row stays where it was";
 }
 
+TEST_F(ExportAction, OnlyTheRowsTheGridsFilterShowsAreWritten) {
+    const ExportFolderScope exportFolder(folder.path());
+    list.dataSet.SetFilter(QStringLiteral("L_ID > 1"));
+    list.dataSet.SetFiltered(true);
+    exporter.Execute();
+    EXPECT_EQ(SheetRows(path("单位业绩报酬_1_稳健.xlsx")), kListWithTitle.mid(0, 4));
+}
+
 TEST_F(ExportAction, WithoutTheTitleOptionTheHeaderIsTheFirstRow) {
     const ExportFolderScope exportFolder(folder.path());
     exporter.SetShowTitle(false);
@@ -247,6 +255,8 @@ TEST_F(PrintAction, WithAnExportFolderPrintsToAPdfThereWithoutADialog) {
     EXPECT_TRUE(host.boxes().isEmpty());
     EXPECT_EQ(filesIn(folder.path()), QStringList{"单位业绩报酬.pdf"});
     EXPECT_EQ(pdfPages(folder.filePath(QStringLiteral("单位业绩报酬.pdf"))), 1);
+    EXPECT_EQ(host.waitShown, 1) << "the wait notice shows while the pages are laid out";
+    EXPECT_EQ(host.waitClosed, 1);
 }
 
 TEST_F(PrintAction, PreviewShowsThePagesInThePreviewDialog) {

@@ -135,6 +135,19 @@ TEST_F(NavigationTree, ChosenNodesShowTheirSelectedPicture) {
     EXPECT_EQ(iconOf(dividends), images.Icon(3).cacheKey());
 }
 
+TEST_F(NavigationTree, ANodeGivenItsPicturesBeforeItJoinsShowsThemOnJoining) {
+    auto node = std::make_unique<EntryNode>(9);
+    node->SetImageIndex(2);
+    node->SetSelectedIndex(3);
+    TTreeNode* added = tree->Items()->AddNode(std::move(node), category, QStringLiteral("新"));
+    EXPECT_EQ(tree->findItems(QStringLiteral("新"), Qt::MatchExactly | Qt::MatchRecursive)
+                  .value(0)
+                  ->icon(0)
+                  .cacheKey(),
+              images.Icon(2).cacheKey());
+    EXPECT_EQ(added->SelectedIndex(), 3);
+}
+
 TEST_F(NavigationTree, OnlyATreeThatIsNotReadOnlyEditsCaptions) {
     const auto editing = [this] {
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
