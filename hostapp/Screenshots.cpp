@@ -4,6 +4,10 @@
 #include "HostSettingsBlock.h"
 #include "MainForm.h"
 #include "Qzexportutils.h"
+#include "data/TDataSet.h"
+#include "data/TDataSource.h"
+#include "data/TField.h"
+#include "grid/TDBGridEh.h"
 #include "qzserver/DemoSeed.h"
 #include "ui/ModalDriver.h"
 #include "ui/TAction.h"
@@ -89,6 +93,71 @@ QStringList runOutputs(QWidget& mainForm, const QDir& folder, QStringList& messa
     return written;
 }
 
+/// Makes current the first listed pending modification (state 3) of an operator other than
+/// `userId`, which that operator may review; false when none is listed.
+bool selectOthersModification(QWidget& mainForm, int userId) {
+    auto* grid = mainForm.findChild<vcl::TDBGridEh*>();
+    vcl::TDataSet* rows = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+    if (!rows)
+        return false;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const vcl::TField* state = rows->FindField(QStringLiteral("state"));
+        const vcl::TField* maker = rows->FindField(QStringLiteral("vc_llr"));
+        if (state && maker && state->AsInteger() == 3 &&
+            maker->AsString() != QString::number(userId)) {
+            settle();
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Opens the record editor from the record list's actions as the operator does, one mode after
+/// another, and photographs each dialog instead of waiting for a person: a new record, the
+/// current record edited and viewed, and, with review on, the review of another operator's
+/// pending modification. Answers the pictures written; what went wrong comes back in
+/// `messages`.
+QStringList photographEditors(QWidget& mainForm, const QDir& folder, bool reviewOn, int userId,
+                              QStringList& messages) {
+    QStringList written;
+    QString file;
+    const vcl::ScopedModalDriver photograph([&](QWidget* dialog) {
+        if (const auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            messages << box->text();
+            return vcl::mrCancel;
+        }
+        dialog->show();
+        QCoreApplication::processEvents();
+        if (dialog->grab().save(file))
+            written << file;
+        else
+            messages << QStringLiteral("cannot write %1").arg(file);
+        return vcl::mrCancel;
+    });
+    struct Shot {
+        const char* file;
+        const char* action;
+    };
+    QList<Shot> shots{
+        {"editor-new.png", "acAdd"}, {"editor-edit.png", "acEdit"}, {"editor-view.png", "acOpen"}};
+    if (reviewOn) {
+        if (selectOthersModification(mainForm, userId))
+            shots.append(Shot{"editor-review.png", "acVerify"});
+        else
+            messages << QStringLiteral("no pending modification of another operator to review");
+    }
+    for (const Shot& shot : shots) {
+        file = folder.filePath(QLatin1String(shot.file));
+        auto* action = mainForm.findChild<vcl::TAction*>(QLatin1String(shot.action));
+        const qsizetype before = written.size();
+        if (action)
+            action->Execute();
+        if (written.size() == before)
+            messages << QStringLiteral("%1 opened no editor").arg(QLatin1String(shot.action));
+    }
+    return written;
+}
+
 } // namespace
 
 int RunScreenshots(const HostOptions& options) {
@@ -130,6 +199,13 @@ int RunScreenshots(const HostOptions& options) {
         return fail(QStringLiteral("the export and print wrote %1").arg(outputs.join(u' ')));
     for (const QString& output : outputs)
         QTextStream(stdout) << output << '\n';
+    const QStringList editors = photographEditors(mainForm, folder, options.reviewMode != 3,
+                                                  host->session().currentUserID(), messages);
+    for (const QString& editor : editors)
+        QTextStream(stdout) << editor << '\n';
+    if (!messages.isEmpty())
+        return fail(QStringLiteral("the record editor did not open in every mode: %1")
+                        .arg(messages.join(QStringLiteral("; "))));
     return 0;
 }
 

@@ -223,7 +223,7 @@ TEST(HostStoreOfItsOwn, StartsWithoutDemoOperatorsAndIsAdministeredFromTheComman
     EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
 }
 
-TEST(HostScreenshot, WritesThePictureOfTheMainWindowAndTheListsExportAndPrint) {
+TEST(HostScreenshot, WritesThePicturesOfTheMainWindowAndTheEditorAndTheListsExportAndPrint) {
     QTemporaryDir folder;
     QProcess process;
     process.start(QStringLiteral("./qzhost"), {QStringLiteral("--screenshot"), folder.path()});
@@ -239,6 +239,8 @@ TEST(HostScreenshot, WritesThePictureOfTheMainWindowAndTheListsExportAndPrint) {
     EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("s:单位业绩报酬|")));
     EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("s:账套|s:权益类型|s:登记日|s:除权日|")));
     EXPECT_EQ(written.entryList({QStringLiteral("*.pdf")}), QStringList{"单位业绩报酬.pdf"});
+    for (const char* editor : {"editor-new.png", "editor-edit.png", "editor-view.png"})
+        EXPECT_EQ(QImage(folder.filePath(QLatin1String(editor))).size(), QSize(632, 262)) << editor;
 }
 
 struct HeadlessCase {
