@@ -448,6 +448,59 @@ TEST_F(RecordEditor, ZeroSharesAreMissingInputAndNothingIsSent) {
     EXPECT_TRUE(calls("QZTOVRIN_PLUS_ADD").isEmpty());
 }
 
+// ---- Keyboard only ---------------------------------------------------------------------------
+
+/// The bound control or button that holds the focus, by name (the inner field of a composite
+/// control stands for the control).
+QString focusedName(const TFrmTOVRIN_PLUS_Edit& editor) {
+    for (QWidget* widget = QApplication::focusWidget(); widget && widget != &editor;
+         widget = widget->parentWidget())
+        if (!widget->objectName().isEmpty() && widget->parentWidget() &&
+            (widget->parentWidget() == &editor || widget->parentWidget() == editor.PanelFoot))
+            return widget->objectName();
+    return {};
+}
+
+TEST_F(RecordEditor, TheKeyboardAloneTabsThroughTheRecordAndPressesOk) {
+    host.setAnswer(QStringLiteral("QZTOVRIN_PLUS_ADD"), {15, {}, {}});
+    QStringList visited;
+    onDialog([&](TFrmTOVRIN_PLUS_Edit* editor) {
+        showActive(editor);
+        editor->cbbztbh->setFocus();
+        for (int step = 0; step < 10; ++step) {
+            visited << focusedName(*editor);
+            if (visited.last() == QLatin1String("edtQyfe"))
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1000"));
+            if (visited.last() == QLatin1String("edtQyje"))
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("25"));
+            if (visited.last() == QLatin1String("BBtnOK"))
+                break;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return finished(editor);
+    });
+    QVariant node;
+    EXPECT_TRUE(tovrin::OpenEditorNew(QStringLiteral("7"), node));
+    EXPECT_EQ(visited.join(u' '), QStringLiteral("cbbztbh cbTYPE dtpDjrq dtpCQRQ cbJJDM edtDWSQJE "
+                                                 "edtQyfe edtQyje BBtnOK"));
+    EXPECT_EQ(node, QVariant(15));
+    ASSERT_EQ(calls("QZTOVRIN_PLUS_ADD").size(), 1);
+    EXPECT_EQ(attributeOf(calls("QZTOVRIN_PLUS_ADD").first().params, "qyje"), QStringLiteral("25"));
+}
+
+TEST_F(RecordEditor, EscClosesTheDialogWithoutSendingAnything) {
+    onDialog([](TFrmTOVRIN_PLUS_Edit* editor) {
+        showActive(editor);
+        typeAmount(editor->edtQyfe, QStringLiteral("1000"));
+        QTest::keyClick(editor->edtQyfe, Qt::Key_Escape);
+        EXPECT_EQ(editor->ModalResult(), vcl::mrCancel);
+        return finished(editor);
+    });
+    EXPECT_FALSE(tovrin::OpenEditorEdit(kRecord));
+    EXPECT_TRUE(calls("QZTOVRIN_PLUS_EDIT").isEmpty());
+}
+
 // ---- The date rule ---------------------------------------------------------------------------
 
 struct DateCase {
