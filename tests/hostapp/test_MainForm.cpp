@@ -5,8 +5,11 @@
 // record in the record editor and finds it in the list, and reviews one pending modification
 // in the editor.
 
+#include "Dllinterface.h"
 #include "HostSession.h"
 #include "MainForm.h"
+#include "data/Decimal.h"
+#include "data/Recordset.h"
 #include "data/TDataSet.h"
 #include "data/TDataSource.h"
 #include "data/TField.h"
@@ -360,6 +363,57 @@ TEST_F(HostWindow, WithReviewOnAReviewerPassesOnePendingModificationInTheEditor)
     EXPECT_TRUE(radioPanel);
     EXPECT_TRUE(somethingRed) << "the pending change differs from the current version";
     EXPECT_EQ(stateOf(*modified), 1) << "the modification is the current version now";
+}
+
+/// The amounts of record `id` as the server stores them, by their exact digits.
+QStringList storedAmounts(int id) {
+    QString data;
+    QString error;
+    const int result = qz::BussinessMethod(
+        QStringLiteral("QZTOVRIN_PLUS_VIEW"),
+        QStringLiteral("<Params ItemID=\"%1\" Verify=\"0\"/>").arg(id), data, error);
+    const ado::RecordsetPtr record = result >= 0 ? qz::XmlToRecordSet(data) : nullptr;
+    if (!record || record->RecordCount() == 0)
+        return {error};
+    record->MoveFirst();
+    QStringList amounts;
+    for (const char* field : {"en_dwsqje", "en_qyfe", "en_qyje"})
+        amounts << record->Value(QLatin1String(field)).value<ado::Decimal>().toString();
+    return amounts;
+}
+
+TEST_F(HostWindow, ANineteenDigitAmountSurvivesAnEditOfAnotherField) {
+    open(QStringLiteral("zhangsan"), kReviewOff);
+    vcl::SendMessage(m_window, 1594, 9999, 7);
+    settle();
+    {
+        ScriptedEditor editor([](QWidget* dialog) {
+            typeAmount(dialog, "edtDWSQJE", QStringLiteral("9999999999.999999999"));
+            typeAmount(dialog, "edtQyfe", QStringLiteral("123456789012.34"));
+            typeAmount(dialog, "edtQyje", QStringLiteral("1"));
+            clickOk(dialog);
+        });
+        button("btnAdd")->click();
+        settle();
+        ASSERT_EQ(editor.boxes, QStringList());
+    }
+    // The list stands on the new record.
+    const int id = rows().FieldByName(QStringLiteral("L_ID"))->AsInteger();
+    ASSERT_EQ(storedAmounts(id),
+              (QStringList{QStringLiteral("9999999999.999999999"),
+                           QStringLiteral("123456789012.34"), QStringLiteral("1.00")}));
+
+    ScriptedEditor editor([](QWidget* dialog) {
+        typeAmount(dialog, "edtQyje", QStringLiteral("4321.09"));
+        clickOk(dialog);
+    });
+    button("btnEdit")->click();
+    settle();
+    EXPECT_EQ(editor.titles, QStringList{QStringLiteral("单位业绩报酬－编辑")});
+    EXPECT_EQ(editor.boxes, QStringList());
+    EXPECT_EQ(storedAmounts(id),
+              (QStringList{QStringLiteral("9999999999.999999999"),
+                           QStringLiteral("123456789012.34"), QStringLiteral("4321.09")}));
 }
 
 } // namespace
