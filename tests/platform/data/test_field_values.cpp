@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldValuesNumberTest, ::testing::Values(
 // Every month's first and last days and the days just past them, in every year that the texts
 // carry: a date reads as QDate's Julian day, and a day that QDate refuses is refused.
 TEST(FieldValuesTest, DatesReadAsQDateCountsThem) {
-    char text[16];
+    // Room for any int the compiler cannot rule out, so that no text is ever cut.
+    char text[40];
     for (int year = 1; year <= 9999; ++year) {
         for (int month = 0; month <= 13; ++month) {
             for (const int day : {0, 1, 28, 29, 30, 31, 32}) {
