@@ -41,7 +41,8 @@ run_suite() {
 run_suite build
 run_suite build-asan -DQZ_SANITIZE=ON -DQZ_BUILD_BENCH=OFF
 
-# The parsers of outside input, each fuzzed briefly in its own clang tree.
-scripts/fuzz.sh
+# The parsers of outside input, each fuzzed briefly in its own clang tree (12 seconds a target,
+# from a fixed seed: the whole run stays well within a two-core CI machine's time).
+scripts/fuzz.sh 12
 
 echo "tests: $passed passed, $failed failed"
