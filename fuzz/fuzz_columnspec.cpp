@@ -1,7 +1,7 @@
-// Feeds column specification strings to listframe::ApplyColumnSpec on the middle one of three
-// grid columns. Input: the specification text itself.
+// Feeds column settings texts to listframe::ApplyColumnSpec on the middle one of three
+// grid columns. Input: the settings text itself.
 //
-// A specification never fails: whatever it holds, the three columns are still there, each once,
+// A settings text never fails: whatever it holds, the three columns are still there, each once,
 // the one under test keeps its field, its position stays within the columns, its width is not
 // negative, and applying the same text again changes nothing more.
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString once = describe(*column);
     listframe::ApplyColumnSpec(column, spec);
-    qzfuzz::check(describe(*column) == once, "applying a specification twice changes no more",
+    qzfuzz::check(describe(*column) == once, "applying a settings text twice changes no more",
                   qzfuzz::versus(describe(*column), once));
     return 0;
 }

@@ -190,7 +190,7 @@ public:
     /// The first grid column whose FieldName is `fieldName` (ignoring case); with `autoAdd` a
     /// new one (title centred) when there is none; else null.
     vcl::TColumnEh* FindColumn(const QString& fieldName, bool autoAdd);
-    /// Applies a column specification string (see ColumnSpec.h).
+    /// Applies a column settings text (see ColumnSpec.h).
     void ApplyColumnSpec(vcl::TColumnEh* column, const QString& spec);
 
     // --- handlers the form wires ---

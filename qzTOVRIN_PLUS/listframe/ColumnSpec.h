@@ -1,5 +1,5 @@
 #pragma once
-// Column specification strings: a short text such as "width=80;title=登记日;align=center" that
+// Column settings texts: a short text such as "width=80;title=登记日;align=center" that
 // sets up a grid column in one call.
 //
 // Entries are separated by ";" when the text holds one, else by ",", and split as delimited

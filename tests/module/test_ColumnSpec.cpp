@@ -1,4 +1,4 @@
-// Column specification strings: one table of texts and the column each leaves behind.
+// Column settings texts: one table of texts and the column each leaves behind.
 
 #include "grid/TColumnEh.h"
 #include "grid/TDBGridColumnsEh.h"

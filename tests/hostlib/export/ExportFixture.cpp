@@ -6,9 +6,7 @@
 
 namespace qztest {
 
-namespace {
-
-ado::FieldInfo column(const char* name, ado::DataTypeEnum type, bool hidden = false) {
+ado::FieldInfo exportColumn(const char* name, ado::DataTypeEnum type, bool hidden) {
     ado::FieldInfo info;
     info.name = QString::fromLatin1(name);
     info.type = type;
@@ -21,16 +19,14 @@ ado::FieldInfo column(const char* name, ado::DataTypeEnum type, bool hidden = fa
     return info;
 }
 
-} // namespace
-
 ExportGrid::ExportGrid(int rows) : grid(new vcl::TDBGridEh(&window)) {
     ado::RecordsetPtr records = ado::Recordset::Create({
-        column("L_ID", ado::adInteger),
-        column("state", ado::adInteger),
-        column("vc_name", ado::adVarWChar),
-        column("d_djrq", ado::adDBDate),
-        column("en_je", ado::adDecimal),
-        column("vc_secret", ado::adVarWChar, true),
+        exportColumn("L_ID", ado::adInteger),
+        exportColumn("state", ado::adInteger),
+        exportColumn("vc_name", ado::adVarWChar),
+        exportColumn("d_djrq", ado::adDBDate),
+        exportColumn("en_je", ado::adDecimal),
+        exportColumn("vc_secret", ado::adVarWChar, true),
     });
     records->AppendRow({1, 0, "Alpha", "2024-03-01", 1234.5, "s1"});
     records->AppendRow({2, 1, "稳健成长", QVariant(), -0.25, "s2"});

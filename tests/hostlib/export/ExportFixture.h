@@ -13,6 +13,9 @@
 
 namespace qztest {
 
+/// A nullable, updatable column of the list; decimals have 18 digits with 2 places.
+ado::FieldInfo exportColumn(const char* name, ado::DataTypeEnum type, bool hidden = false);
+
 class ExportGrid {
 public:
     /// `rows` rows; the first three are always "Alpha", "稳健成长" and "<&\"'>".

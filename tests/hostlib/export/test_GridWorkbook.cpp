@@ -1,6 +1,7 @@
 // A grid's rows written as a workbook and read back from the file: the header, each cell's
 // kind, value and number format, and the row order; cancelling and failing leave no file.
 
+#include "ExportFixture.h"
 #include "QtPrinters.h"
 #include "SheetReader.h"
 #include "data/Recordset.h"
@@ -22,29 +23,16 @@ namespace {
 using qztest::SheetRows;
 using qztest::UnzipMember;
 
-ado::FieldInfo column(const char* name, ado::DataTypeEnum type, bool hidden = false) {
-    ado::FieldInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.attributes = ado::adFldIsNullable | ado::adFldUpdatable;
-    info.hidden = hidden;
-    if (type == ado::adDecimal) {
-        info.precision = 18;
-        info.numericScale = 2;
-    }
-    return info;
-}
-
 class GridWorkbook : public ::testing::Test {
 protected:
     GridWorkbook() {
         ado::RecordsetPtr rows = ado::Recordset::Create({
-            column("L_ID", ado::adInteger),
-            column("state", ado::adInteger),
-            column("vc_name", ado::adVarWChar),
-            column("d_djrq", ado::adDBDate),
-            column("en_je", ado::adDecimal),
-            column("vc_secret", ado::adVarWChar, true),
+            qztest::exportColumn("L_ID", ado::adInteger),
+            qztest::exportColumn("state", ado::adInteger),
+            qztest::exportColumn("vc_name", ado::adVarWChar),
+            qztest::exportColumn("d_djrq", ado::adDBDate),
+            qztest::exportColumn("en_je", ado::adDecimal),
+            qztest::exportColumn("vc_secret", ado::adVarWChar, true),
         });
         rows->AppendRow({1, 0, "Alpha", "2024-03-01", 1234.5, "s1"});
         rows->AppendRow({2, 1, "稳健成长", QVariant(), -0.25, "s2"});
