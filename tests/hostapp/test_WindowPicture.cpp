@@ -1,6 +1,7 @@
 // The picture of a window as the screen shows it: its client area under a drawn title bar that
 // holds its caption, since a grab alone loses the caption the window manager draws.
 
+#include "ParamName.h"
 #include "WindowPicture.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@ struct CaptionCase {
     const char* name;
     const char* caption;
     bool drawn;
+    friend void PrintTo(const CaptionCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class WindowPicture : public testing::TestWithParam<CaptionCase> {};
@@ -51,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CaptionCase{"LongerThanTheBarIsElided",
                                 "单位业绩报酬－新建单位业绩报酬－新建单位业绩报酬－新建", true},
                     CaptionCase{"None", "", false}),
-    [](const auto& row) { return std::string(row.param.name); });
+    qztest::ParamName());
 
 } // namespace

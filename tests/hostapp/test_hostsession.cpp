@@ -227,6 +227,7 @@ struct ScreenshotRun {
     const char* name;
     QStringList arguments;
     QStringList pictures;
+    friend void PrintTo(const ScreenshotRun& run, std::ostream* out) { *out << run.name; }
 };
 
 class HostScreenshot : public testing::TestWithParam<ScreenshotRun> {};

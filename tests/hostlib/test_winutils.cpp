@@ -113,6 +113,7 @@ struct ButtonTextCase {
     const char* name;
     int flags;
     const char* texts; // of the buttons present, in the order Ok Cancel Yes No Abort Retry Ignore
+    friend void PrintTo(const ButtonTextCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class OwnMessageBoxButtons : public testing::TestWithParam<ButtonTextCase> {};
