@@ -104,9 +104,10 @@ QStringList runOutputs(QWidget& mainForm, const QDir& folder, QStringList& messa
     return written;
 }
 
-/// One dialog expected from an action: the picture to take of it (none when empty) and how
-/// it is answered (mrOk or mrCancel).
+/// One dialog expected from an action: its caption, the picture to take of it (none when
+/// empty) and how it is answered (mrOk or mrCancel).
 struct Shot {
+    QString caption;
     QString file;
     int answer = vcl::mrCancel;
 };
@@ -133,8 +134,8 @@ public:
     explicit Photographer(QDir folder) : m_folder(std::move(folder)) {}
 
     /// Runs `act` while every dialog it opens is photographed and answered in turn as `shots`
-    /// lists them. A dialog beyond the list, or a list longer than the dialogs opened, is
-    /// reported under `what`.
+    /// lists them. A dialog beyond the list or with another caption, or a list longer than the
+    /// dialogs opened, is reported under `what`.
     void run(const QString& what, const QList<Shot>& shots, const std::function<void()>& act) {
         qsizetype next = 0;
         const vcl::ScopedModalDriver photograph([&](QWidget* dialog) {
@@ -145,6 +146,9 @@ public:
                 return answerDialog(dialog, vcl::mrCancel);
             }
             const Shot& shot = shots.at(next++);
+            if (dialog->windowTitle() != shot.caption)
+                messages << QStringLiteral("%1: \"%2\" where \"%3\" was expected")
+                                .arg(what, dialog->windowTitle(), shot.caption);
             if (!shot.file.isEmpty())
                 take(*dialog, shot.file);
             return answerDialog(dialog, shot.answer);
@@ -261,30 +265,31 @@ private:
 /// pending modification.
 void photographEditors(const RecordList& list, Photographer& photographer, bool reviewOn,
                        int userId) {
-    const auto openEditor = [&](const char* file, const char* action) {
-        photographer.run(QLatin1String(action), {Shot{QLatin1String(file), vcl::mrCancel}},
+    const auto openEditor = [&](const char* file, const char* action, const QString& mode) {
+        photographer.run(QLatin1String(action),
+                         {Shot{QStringLiteral("单位业绩报酬－") + mode, QLatin1String(file)}},
                          [&] { list.execute(action); });
     };
-    openEditor("editor-new.png", "acAdd");
-    openEditor("editor-edit.png", "acEdit");
-    openEditor("editor-view.png", "acOpen");
+    openEditor("editor-new.png", "acAdd", QStringLiteral("新建"));
+    openEditor("editor-edit.png", "acEdit", QStringLiteral("编辑"));
+    openEditor("editor-view.png", "acOpen", QStringLiteral("查看"));
     if (!reviewOn)
         return;
     for (const ListedRow& row : list.rows())
         if (row.state == 3 && row.maker != QString::number(userId)) {
             list.makeCurrent(row.id);
-            openEditor("editor-review.png", "acVerify");
+            openEditor("editor-review.png", "acVerify", QStringLiteral("修改复核"));
             return;
         }
     photographer.messages << QStringLiteral("no pending modification of another operator");
 }
 
 /// The first `count` reviewed rows (state 1: every operator with the right may delete them,
-/// with review on or off) outside account set `skipBook`.
-QList<int> reviewedRows(const RecordList& list, qsizetype count, int skipBook = -1) {
+/// with review on or off).
+QList<int> reviewedRows(const RecordList& list, qsizetype count) {
     QList<int> found;
     for (const ListedRow& row : list.rows())
-        if (row.state == 1 && row.book != skipBook && found.size() < count)
+        if (row.state == 1 && found.size() < count)
             found.append(row.id);
     return found;
 }
@@ -306,12 +311,14 @@ void photographDeleteQuestions(const RecordList& list, Photographer& photographe
         return;
     }
     list.makeCurrent(rows.first());
-    photographer.run(QStringLiteral("delete"), {Shot{QStringLiteral("question-delete.png")}},
+    photographer.run(QStringLiteral("delete"),
+                     {Shot{QStringLiteral("确认删除"), QStringLiteral("question-delete.png")}},
                      [&] { list.execute("acDel"); });
     pickRows(list, rows);
-    photographer.run(QStringLiteral("batch delete"),
-                     {Shot{QStringLiteral("question-batch-delete.png")}},
-                     [&] { list.execute("acDel"); });
+    photographer.run(
+        QStringLiteral("batch delete"),
+        {Shot{QStringLiteral("批量删除"), QStringLiteral("question-batch-delete.png")}},
+        [&] { list.execute("acDel"); });
     list.setMultiSelect(false);
 }
 
@@ -323,7 +330,8 @@ void photographDeleteRefusal(const RecordList& list, Photographer& photographer)
             list.makeCurrent(row.id);
             photographer.run(
                 QStringLiteral("refused delete"),
-                {Shot{QString(), vcl::mrOk}, Shot{QStringLiteral("refusal.png"), vcl::mrOk}},
+                {Shot{QStringLiteral("确认删除"), QString(), vcl::mrOk},
+                 Shot{QStringLiteral("删除数据"), QStringLiteral("refusal.png"), vcl::mrOk}},
                 [&] { list.execute("acDel"); });
             return;
         }
@@ -376,10 +384,11 @@ void photographBatchReview(const RecordList& list, Photographer& photographer,
         photographer.messages << QStringLiteral("the maker could not withdraw: %1").arg(error);
         return;
     }
-    photographer.run(QStringLiteral("batch review"),
-                     {Shot{QStringLiteral("question-batch-review.png"), vcl::mrOk},
-                      Shot{QStringLiteral("refusal.png"), vcl::mrOk}},
-                     [&] { list.execute("acVerify"); });
+    photographer.run(
+        QStringLiteral("batch review"),
+        {Shot{QStringLiteral("批量复核"), QStringLiteral("question-batch-review.png"), vcl::mrOk},
+         Shot{QStringLiteral("修改复核"), QStringLiteral("refusal.png"), vcl::mrOk}},
+        [&] { list.execute("acVerify"); });
     list.setMultiSelect(false);
 }
 
