@@ -227,6 +227,7 @@ struct ScreenshotRun {
     const char* name;
     QStringList arguments;
     QStringList pictures;
+    const char* header; // the workbook's column titles
     friend void PrintTo(const ScreenshotRun& run, std::ostream* out) { *out << run.name; }
 };
 
@@ -254,7 +255,8 @@ TEST_P(HostScreenshot, WritesOnePicturePerScreenAndTheListsExportAndPrint) {
     const QStringList rows = qztest::SheetRows(written.filePath(workbook));
     ASSERT_GT(rows.size(), 2);
     EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("s:单位业绩报酬|")));
-    EXPECT_TRUE(rows.at(1).contains(QStringLiteral("s:账套|s:权益类型|s:登记日|s:除权日|")));
+    EXPECT_TRUE(rows.at(1).startsWith(QString::fromUtf8(GetParam().header)))
+        << rows.at(1).toStdString();
     // The editor's 632 × 262 client area inside a one-pixel frame, under a drawn title bar.
     for (const QString& picture : GetParam().pictures.filter(QStringLiteral("editor-"))) {
         const QSize size = QImage(written.filePath(picture)).size();
@@ -269,12 +271,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenshotRun{"ReviewOff",
                       {},
                       {"main.png", "editor-new.png", "editor-edit.png", "editor-view.png",
-                       "question-delete.png", "question-batch-delete.png", "refusal.png"}},
+                       "question-delete.png", "question-batch-delete.png", "refusal.png"},
+                      "s:账套|s:权益类型|s:登记日|s:除权日|"},
         ScreenshotRun{"ReviewOn",
                       {"--review", "on"},
                       {"main.png", "editor-new.png", "editor-edit.png", "editor-view.png",
                        "editor-review.png", "question-delete.png", "question-batch-delete.png",
-                       "question-batch-review.png", "refusal.png"}}),
+                       "question-batch-review.png", "refusal.png"},
+                      "s:状态|s:账套|s:权益类型|s:登记日|s:除权日|"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct HeadlessCase {
