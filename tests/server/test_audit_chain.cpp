@@ -5,11 +5,14 @@
 
 #include "QtPrinters.h"
 #include "ServerFixture.h"
+#include "admin/AdminCommand.h"
 #include "audit/AuditChain.h"
 #include "audit/RecordAudit.h"
 #include "backend/PgConnection.h"
 #include "backend/SqliteConnection.h"
 #include "backend/Transaction.h"
+
+#include <QTextStream>
 
 using namespace servertest;
 
@@ -514,6 +517,23 @@ TEST_F(SideBySideChainTest, AStoreInAnotherSchemaKeepsAChainOfItsOwn) {
         0);
     EXPECT_EQ(::count(other->database().connection(), "SELECT COUNT(*) FROM qz_audit_queue"), 0);
     EXPECT_EQ(::count(other->database().connection(), "SELECT COUNT(*) FROM qz_audit_link"), 1);
+}
+
+TEST_F(SideBySideChainTest, VerifyAuditLinksTheWaitingRowsFirst) {
+    auto holder = holdChain(*store);
+    ASSERT_EQ(
+        store->call("maker", "QZTOVRIN_PLUS_EDIT", saveParams({.itemId = 1, .dwsqje = "3.5"})).code,
+        0);
+    holder->commit();
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    qzserver::admin::AdminIo io{outStream, errStream, {}};
+    EXPECT_EQ(qzserver::admin::runAdminCommand(store->database(), {"verify-audit"}, io), 0)
+        << err.toStdString();
+    outStream.flush();
+    EXPECT_TRUE(out.contains(QStringLiteral("共 5 行"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("尚待链接"))) << out.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM qz_audit_queue"), 0);
 }
 
 } // namespace
