@@ -9,7 +9,13 @@
 //   [Tls]       Certificate=server.crt  Key=server.key   (relative to the settings file; a
 //               missing pair is made self-signed at the first start)
 //               Names=localhost,127.0.0.1   what a self-signed certificate is made for
-//   [Server]    Workers=32  MaxRequestBytes=4194304  ReadTimeoutSeconds=10
+//   [Server]    Workers=32  MaxRequestBytes=4194304
+//               ReadTimeoutSeconds=10   a request (headers and body; for the first one on an
+//                                       HTTPS connection the TLS handshake too) must arrive
+//                                       whole within this of its first byte, else the
+//                                       connection is shut unanswered; an answer's every write
+//                                       may wait three times this for the client
+//               KeepAliveSeconds=5      a connection closes after this without a (next) request
 //               StatementTimeoutSeconds=30
 //   [Sessions]  IdleMinutes=30  AbsoluteHours=12
 
@@ -33,6 +39,7 @@ struct ServerSettings {
     int workers = 32;
     qint64 maxRequestBytes = 4 * 1024 * 1024;
     int readTimeoutSeconds = 10;
+    int keepAliveSeconds = 5;
     int statementTimeoutSeconds = 30;
     SessionPolicy sessions;
 };

@@ -27,6 +27,7 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
     const QString path = write("[Database]\nUrl=store.sqlite\n[Listen]\nPort=9443\n"
+                               "[Server]\nKeepAliveSeconds=7\n"
                                "[Sessions]\nIdleMinutes=5\n",
                                kOwnerOnly);
     QString error;
@@ -37,6 +38,7 @@ TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
     EXPECT_EQ(settings->sessions.idleSeconds, 300);
     EXPECT_EQ(settings->certificateFile, m_folder.filePath(QStringLiteral("server.crt")));
     EXPECT_FALSE(settings->plain);
+    EXPECT_EQ(settings->keepAliveSeconds, 7);
 }
 
 TEST_F(SettingsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
@@ -58,6 +60,10 @@ TEST_F(SettingsFile, NamesTheValueOutOfRange) {
     EXPECT_EQ(error, QStringLiteral("设置 [Server] Workers=0 无效：应为 1 到 1024 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(write("[Listen]\nPort=1\n", kOwnerOnly), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("缺少 [Database] Url"))) << error.toStdString();
+    EXPECT_FALSE(qzserverd::ReadServerSettings(
+        write("[Database]\nUrl=x.db\n[Server]\nKeepAliveSeconds=0\n", kOwnerOnly), &error));
+    EXPECT_EQ(error,
+              QStringLiteral("设置 [Server] KeepAliveSeconds=0 无效：应为 1 到 3600 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(m_folder.filePath("missing.ini"), &error));
 }
 
