@@ -166,6 +166,8 @@ private:
     void date(const httplib::Request& request, httplib::Response& response, Worker& worker);
 
     qint64 now() const { return m_clock(); }
+    /// Whom the request comes from: the peer, or behind a trusted proxy the client it names.
+    QString clientAddress(const httplib::Request& request) const;
 
     ServerSettings m_settings;
     Clock m_clock;
@@ -339,13 +341,23 @@ std::optional<qzserver::Operator> AppServer::Impl::signedIn(const httplib::Reque
     return who;
 }
 
+QString AppServer::Impl::clientAddress(const httplib::Request& request) const {
+    QStringList forwardedFor;
+    const size_t headers = request.get_header_value_count("X-Forwarded-For");
+    for (size_t header = 0; header < headers; ++header)
+        forwardedFor.append(
+            QString::fromStdString(request.get_header_value("X-Forwarded-For", header)));
+    return m_settings.trustedProxies.clientAddress(QString::fromStdString(request.remote_addr),
+                                                   forwardedFor);
+}
+
 void AppServer::Impl::signIn(const httplib::Request& request, httplib::Response& response,
                              Worker& worker) {
     QString error;
     const auto asked = qzprotocol::readSignIn(bodyOf(request), &error);
     if (!asked)
         return answerError(response, 400, error);
-    const QString address = QString::fromStdString(request.remote_addr);
+    const QString address = clientAddress(request);
     qzserver::Connection& connection = worker.database->connection();
     LoginThrottle throttle(connection);
     const qint64 wait = throttle.waitSeconds(asked->login, address, now());

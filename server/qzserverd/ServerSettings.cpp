@@ -99,6 +99,13 @@ std::optional<ServerSettings> ReadServerSettings(const QString& path, QString* e
     if (!port || !workers || !maxBytes || !readTimeout || !keepAlive || !statementTimeout ||
         !idle || !absolute)
         return std::nullopt;
+    const auto proxies = TrustedProxies::parse(
+        ini.ReadString(QStringLiteral("Server"), QStringLiteral("TrustedProxies"), {})
+            .split(u',', Qt::SkipEmptyParts),
+        error);
+    if (!proxies)
+        return std::nullopt;
+    settings.trustedProxies = *proxies;
     settings.port = *port;
     settings.workers = *workers;
     settings.maxRequestBytes = *maxBytes;

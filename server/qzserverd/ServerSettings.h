@@ -17,9 +17,16 @@
 //                                       may wait three times this for the client
 //               KeepAliveSeconds=5      a connection closes after this without a (next) request
 //               StatementTimeoutSeconds=30
+//               TrustedProxies=         addresses or networks (10.0.0.0/8, ::1, fd00::/8, ...),
+//                                       comma-separated, of proxies in front of the server: only
+//                                       from them is X-Forwarded-For believed, and the client
+//                                       is its rightmost address that is not such a proxy (the
+//                                       address the wait after failed sign-ins is counted for);
+//                                       empty: the header is ignored and the peer is the client
 //   [Sessions]  IdleMinutes=30  AbsoluteHours=12
 
 #include "SessionStore.h"
+#include "TrustedProxies.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +49,7 @@ struct ServerSettings {
     int keepAliveSeconds = 5;
     int statementTimeoutSeconds = 30;
     SessionPolicy sessions;
+    TrustedProxies trustedProxies;
 };
 
 /// Reads the settings file `path`. Answers nothing, with the reason in `error`, when it does
