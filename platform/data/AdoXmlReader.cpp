@@ -202,35 +202,43 @@ private:
 
     // Reads row `row` (as numbered for messages) into row `at` of `columns`.
     void readRow(pugi::xml_node node, int row, std::vector<detail::Column>& columns, size_t at) {
-        const RecordStorage& storage = m_format.storage;
         if (node.first_child())
             refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
                                   "attributes only.")
                        .arg(row + 1));
         int column = -1;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
-            column = columnOf(name, column);
-            if (column < 0)
-                refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
-                                      "declare.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            if (m_seenInRow[size_t(column)] == row)
-                refuse(QStringLiteral("Row %1 gives the column %2 twice.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            m_seenInRow[size_t(column)] = row;
             const char* value = a.value();
-            const std::string_view text(value, std::strlen(value));
-            detail::Column& target = columns[size_t(column)];
-            if (!store(target, storage.fields()[column].type, at, text,
-                       m_textCells[size_t(column)]))
-                refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
-                                      "(%4).")
-                           .arg(row + 1)
-                           .arg(quoted(name), quoted(text), expectation(target.kind)));
+            column = readAttribute(a.name(), std::string_view(value, std::strlen(value)), column,
+                                   row, columns, at);
         }
+    }
+
+    // Reads the attribute `name` (zero-terminated) of row `row` (as numbered for messages),
+    // whose value is `text`, into row `at` of its column in `columns`, and answers that
+    // column. `previous` is the column of the row's attribute before it (-1: it is the row's
+    // first). Throws Error for a name the schema does not declare, a column the row gives
+    // twice, or a text that is no value of the column's type.
+    int readAttribute(const char* name, std::string_view text, int previous, int row,
+                      std::vector<detail::Column>& columns, size_t at) {
+        const int column = columnOf(name, previous);
+        if (column < 0)
+            refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
+                                  "declare.")
+                       .arg(row + 1)
+                       .arg(quoted(name)));
+        if (m_seenInRow[size_t(column)] == row)
+            refuse(
+                QStringLiteral("Row %1 gives the column %2 twice.").arg(row + 1).arg(quoted(name)));
+        m_seenInRow[size_t(column)] = row;
+        detail::Column& target = columns[size_t(column)];
+        if (!store(target, m_format.storage.fields()[column].type, at, text,
+                   m_textCells[size_t(column)]))
+            refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
+                                  "(%4).")
+                       .arg(row + 1)
+                       .arg(quoted(name), quoted(text), expectation(target.kind)));
+        return column;
     }
 
     static QString expectation(ValueKind kind) {
