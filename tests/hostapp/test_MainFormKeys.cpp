@@ -2,8 +2,9 @@
 // database on SQLite: every key goes to the widget that has the focus, as a keyboard's do, and
 // every dialog is shown and activated as a modal run shows it before its keys are typed. An
 // operator views, adds, edits and deletes records; with review on withdraws their own change,
-// reviews another operator's modification in the editor and a batch of two rows; and every
-// visible tool-bar button's action has a key of its own.
+// reviews another operator's modification in the editor and a batch of two rows; Tab goes from
+// the account-set picker to the grid and back, every visible tool-bar button's action has a
+// key of its own, and Ctrl+F4 closes the window.
 
 #include "HostWindow.h"
 #include "ui/FormShortcuts.h"
@@ -12,7 +13,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QQueue>
 #include <algorithm>
 #include <functional>
@@ -239,6 +243,15 @@ TEST_F(HostWindowByKeys, AnOperatorViewsAddsEditsAndDeletesRecordsWithKeysAlone)
     EXPECT_FALSE(rows().Locate(QStringLiteral("L_ID"), added, {}));
     EXPECT_TRUE(onGrid());
     EXPECT_TRUE(dialogs.allTyped());
+
+    // Tab past the grid's last column comes back to the picker; Ctrl+F4 closes the window.
+    press(Qt::Key_End);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(onPicker());
+    QPointer<QMdiSubWindow> child = m_mainForm->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(child);
+    pressAndSettle(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(child.isNull() || !child->isVisible());
 }
 
 TEST_F(HostWindowByKeys, WithReviewOnAnOperatorWithdrawsAndReviewsWithKeysAlone) {
