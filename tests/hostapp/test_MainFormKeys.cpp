@@ -4,20 +4,23 @@
 // operator views, adds, edits and deletes records; with review on withdraws their own change,
 // reviews another operator's modification in the editor and a batch of two rows; Tab goes from
 // the account-set picker to the grid and back, every visible tool-bar button's action has a
-// key of its own, and Ctrl+F4 closes the window.
+// key of its own, the list is exported and printed by keys, and Ctrl+F4 closes the window.
 
 #include "HostWindow.h"
+#include "Qzexportutils.h"
 #include "ui/FormShortcuts.h"
 #include "ui/ModalDriver.h"
 #include "ui/controls/TToolBar.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QQueue>
+#include <QScopeGuard>
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -243,6 +246,18 @@ TEST_F(HostWindowByKeys, AnOperatorViewsAddsEditsAndDeletesRecordsWithKeysAlone)
     EXPECT_FALSE(rows().Locate(QStringLiteral("L_ID"), added, {}));
     EXPECT_TRUE(onGrid());
     EXPECT_TRUE(dialogs.allTyped());
+
+    // Ctrl+E exports the list and Ctrl+P prints it (into the export folder, unasked).
+    const QDir outputs(m_folder.filePath(QStringLiteral("outputs")));
+    ASSERT_TRUE(outputs.mkpath(QStringLiteral(".")));
+    qz::SetExportFolder(outputs.path());
+    const auto noFolder = qScopeGuard([] { qz::SetExportFolder(QString()); });
+    pressAndSettle(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(outputs.entryList({QStringLiteral("*.xlsx")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(onGrid());
+    pressAndSettle(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(outputs.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(), 1);
+    EXPECT_TRUE(onGrid());
 
     // Tab past the grid's last column comes back to the picker; Ctrl+F4 closes the window.
     press(Qt::Key_End);
