@@ -87,10 +87,13 @@ public:
         return {};
     }
 
-    std::string_view elementUri(pugi::xml_node node) const {
-        return resolve(split(node.name()).first, true);
+    std::string_view elementUri(pugi::xml_node node) const { return elementUri(node.name()); }
+    /// The namespace of an element named `name` (with its prefix).
+    std::string_view elementUri(std::string_view name) const {
+        return resolve(split(name).first, true);
     }
-    static std::string_view localName(pugi::xml_node node) { return split(node.name()).second; }
+    static std::string_view localName(pugi::xml_node node) { return localName(node.name()); }
+    static std::string_view localName(std::string_view name) { return split(name).second; }
 
 private:
     static std::pair<std::string_view, std::string_view> split(std::string_view name) {
@@ -133,10 +136,10 @@ struct RowFormat {
     RecordStorage& storage;
 };
 
-// Reads a range of rows into the storage's columns, whose rows exist already. Each range has
-// one of its own; ranges write disjoint rows and share nothing else but the format and the
-// document, which they only read.
-class RowReader {
+// Reads a range of rows into the storage's columns, whose rows exist already, or a chunk's rows
+// into a block of columns. Each range or thread has one of its own; ranges write disjoint rows
+// and share nothing else but the format and the document, which they only read.
+class RowReader final : public detail::BlockReader {
 public:
     explicit RowReader(const RowFormat& format) : m_format(format) {
         const size_t columns = format.xmlNames.size();
@@ -158,17 +161,57 @@ public:
                     size_t(firstRow + i));
     }
 
-    /// Reads `nodes`, numbered from `firstRow` on, into a block of columns of their own.
-    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow) {
-        const RecordStorage& storage = m_format.storage;
-        std::vector<detail::Column> block(size_t(storage.fieldCount()));
-        for (size_t i = 0; i < block.size(); ++i) {
-            block[i].kind = storage.column(int(i)).kind;
-            block[i].resize(nodes.size());
-        }
+    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes,
+                                     int firstRow) override {
+        std::vector<detail::Column> block = emptyBlock();
+        resizeBlock(block, nodes.size());
         for (size_t i = 0; i < nodes.size(); ++i)
             readRow(nodes[i], firstRow + int(i), block, i);
         return block;
+    }
+
+    std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner,
+                                                    int firstRow) override {
+        std::vector<detail::Column> block = emptyBlock();
+        size_t rows = 0;
+        size_t capacity = 0;
+        while (true) {
+            switch (scanner.next(m_scanned)) {
+            case detail::RowScanner::Step::Row:
+                break;
+            case detail::RowScanner::Step::End:
+                resizeBlock(block, rows);
+                return block;
+            case detail::RowScanner::Step::NotPlain:
+                m_seenInRow.assign(m_seenInRow.size(), -1); // the rows are read again
+                return std::nullopt;
+            }
+            if (rows == capacity) {
+                // As many more as the rest of the chunk holds at the rows' length so far.
+                capacity = rows + 16 +
+                           scanner.bytesLeft() * rows / std::max<size_t>(1, scanner.bytesScanned());
+                resizeBlock(block, capacity);
+            }
+            int column = -1;
+            for (const detail::ScannedAttribute& attribute : m_scanned)
+                column = readAttribute(attribute.name, attribute.value, column,
+                                       firstRow + int(rows), block, rows);
+            ++rows;
+        }
+    }
+
+private:
+    std::vector<detail::Column> emptyBlock() const {
+        const RecordStorage& storage = m_format.storage;
+        std::vector<detail::Column> block(size_t(storage.fieldCount()));
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i].kind = storage.column(int(i)).kind;
+        return block;
+    }
+
+    static void resizeBlock(std::vector<detail::Column>& block, size_t rows) {
+        for (detail::Column& column : block)
+            column.resize(rows);
     }
 
 private:
@@ -336,6 +379,7 @@ private:
     std::vector<int> m_followers;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
     std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
+    std::vector<detail::ScannedAttribute> m_scanned;           // the row being scanned
 };
 
 // Rows are read in ranges of 4096, by this thread and, for a long list, by idle threads of
@@ -575,9 +619,15 @@ private:
     // ---- data ----
 
     bool isRow(pugi::xml_node node) const {
-        if (node.type() != pugi::node_element || Namespaces::localName(node) != m_rowName)
+        return node.type() == pugi::node_element && isRowName(node.name());
+    }
+
+    // Whether an element named `name` (with its prefix) is a row where the data section's
+    // namespaces are in scope.
+    bool isRowName(std::string_view name) const {
+        if (Namespaces::localName(name) != m_rowName)
             return false;
-        return m_rowUri.isEmpty() || m_namespaces.elementUri(node) == m_rowUri.constData();
+        return m_rowUri.isEmpty() || m_namespaces.elementUri(name) == m_rowUri.constData();
     }
 
     void readData(pugi::xml_node data, RecordStorage& storage) {
@@ -605,11 +655,9 @@ private:
             refuse(QStringLiteral("The data section was not cut out."));
         detail::readChunks(
             *m_pieces, parseOptions, [this](pugi::xml_node node) { return isRow(node); },
-            [&]() -> detail::BlockReader {
-                return [reader = std::make_shared<RowReader>(format)](
-                           const std::vector<pugi::xml_node>& rows, int firstRow) {
-                    return reader->read(rows, firstRow);
-                };
+            [this](std::string_view name) { return isRowName(name); },
+            [&]() -> std::unique_ptr<detail::BlockReader> {
+                return std::make_unique<RowReader>(format);
             },
             storage);
     }
@@ -692,13 +740,17 @@ void giveBackFreedMemory(qsizetype textBytes) {
 #endif
 }
 
-// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed.
-RecordsetPtr readUtf8(QByteArray utf8) {
+// A long list's chunks are about this far apart.
+constexpr size_t bytesPerChunk = size_t(1) << 20;
+
+// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed;
+// a text of twice `chunkBytes` or more is read in pieces of about that size when it can be.
+RecordsetPtr readUtf8(QByteArray utf8, size_t chunkBytes = bytesPerChunk) {
     if (utf8.size() > maximumDocumentBytes)
         refuse(QStringLiteral("The document is larger than 256 MiB."));
     const qsizetype textBytes = utf8.size();
     RecordsetPtr records;
-    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8))
+    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8, chunkBytes))
         records = readInPieces(*pieces);
     if (!records)
         records = readWhole(utf8);
@@ -733,14 +785,22 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
 }
 
 RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error) {
+    return detail::xmlBytesToRecordsetInPieces(std::move(utf8), bytesPerChunk, error);
+}
+
+namespace detail {
+
+RecordsetPtr xmlBytesToRecordsetInPieces(QByteArray utf8, size_t bytesPerChunk, QString* error) {
     return answer(error, [&] {
         if (utf8.size() > maximumDocumentBytes)
             refuse(QStringLiteral("The document is larger than 256 MiB."));
         if (detail::isBlank(std::string_view(utf8.constData(), size_t(utf8.size()))))
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
         detail::checkUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
-        return readUtf8(std::move(utf8));
+        return readUtf8(std::move(utf8), bytesPerChunk);
     });
 }
+
+} // namespace detail
 
 } // namespace ado
