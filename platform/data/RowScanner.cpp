@@ -1,0 +1,228 @@
+#include "data/RowScanner.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace ado::detail {
+
+namespace {
+
+// Byte classes, as pugixml's parser sees them for a document in UTF-8.
+enum ByteClass : unsigned char {
+    blank = 1,      // space, tab, line feed, carriage return
+    nameStart = 2,  // may begin a name: letters, '_', ':' and every byte from 0x80 on
+    nameByte = 4,   // may stand in a name: those, digits, '-' and '.'
+    plainValue = 8, // stands for itself in a quoted value (neither quote, see below)
+};
+
+constexpr std::array<unsigned char, 256> byteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c : {' ', '\t', '\n', '\r'})
+        classes[size_t(c)] |= blank;
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter || c == '_' || c == ':' || c >= 0x80)
+            classes[size_t(c)] |= nameStart | nameByte;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+            classes[size_t(c)] |= nameByte;
+        // Quotes are looked at one by one (only the value's own quote ends it); '&' begins a
+        // reference, tab, line feed and carriage return become blanks, '<' is not plain, nor
+        // are control bytes, which XML does not allow.
+        if (c >= 0x20 && c != '"' && c != '\'' && c != '&' && c != '<')
+            classes[size_t(c)] |= plainValue;
+    }
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> classes = byteClasses();
+
+bool is(char c, ByteClass byteClass) {
+    return (classes[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
+
+char* skipBlanks(char* at) {
+    while (is(*at, blank))
+        ++at;
+    return at;
+}
+
+char* skipNameBytes(char* at) {
+    while (is(*at, nameByte))
+        ++at;
+    return at;
+}
+
+bool isXmlCharacter(char32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Writes `c` as UTF-8 at `out`; answers the end of what it wrote.
+char* writeUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+int digitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The character reference at `at` ("&#" seen): its character and the byte after its ';'; a
+// null end for one that is not well-formed or names a character XML does not allow. Only a
+// lower-case 'x' makes a reference hexadecimal, as in pugixml.
+std::pair<char32_t, char*> characterReference(char* at) {
+    char* digits = at + 2;
+    const bool hex = *digits == 'x';
+    if (hex)
+        ++digits;
+    char32_t value = 0;
+    char* end = digits;
+    for (int digit; (digit = digitValue(*end, hex)) >= 0; ++end) {
+        value = value * (hex ? 16 : 10) + char32_t(digit);
+        if (value > 0x10FFFF)
+            return {0, nullptr};
+    }
+    if (end == digits || *end != ';' || !isXmlCharacter(value))
+        return {0, nullptr};
+    return {value, end + 1};
+}
+
+// The entity at `at` ('&' seen, no '#' after it): its character and the byte after its ';';
+// a null end for any but XML's five.
+std::pair<char, char*> predefinedEntity(char* at) {
+    static constexpr std::pair<std::string_view, char> entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& [written, character] : entities) {
+        if (std::strncmp(at, written.data(), written.size()) == 0)
+            return {character, at + written.size()};
+    }
+    return {0, nullptr};
+}
+
+} // namespace
+
+RowScanner::RowScanner(char* text, size_t size, RowNameTest isRowName)
+    : m_begin(text), m_at(text), m_end(text + size), m_isRowName(std::move(isRowName)) {}
+
+bool RowScanner::isRowName(std::string_view name) {
+    if (!m_rowName.empty() && name == m_rowName)
+        return true;
+    if (!m_isRowName(name))
+        return false;
+    m_rowName = name;
+    return true;
+}
+
+RowScanner::Step RowScanner::next(std::vector<ScannedAttribute>& attributes) {
+    attributes.clear();
+    char* at = skipBlanks(m_at);
+    if (*at != '<')
+        return *at == 0 && at == m_end ? Step::End : Step::NotPlain;
+    char* const name = ++at;
+    if (!is(*name, nameStart))
+        return Step::NotPlain;
+    at = skipNameBytes(name);
+    if (!isRowName(std::string_view(name, size_t(at - name))))
+        return Step::NotPlain;
+    // Attributes, each after at least one blank, up to "/>".
+    while (true) {
+        const char after = *at;
+        if (after == '/') {
+            if (at[1] != '>')
+                return Step::NotPlain;
+            m_at = at + 2;
+            return Step::Row;
+        }
+        if (!is(after, blank))
+            return Step::NotPlain;
+        at = skipBlanks(at);
+        if (*at == '/')
+            continue;
+        char* const attributeName = at;
+        if (!is(*at, nameStart))
+            return Step::NotPlain;
+        at = skipNameBytes(at);
+        char* const nameEnd = at;
+        at = skipBlanks(at);
+        if (*at != '=')
+            return Step::NotPlain;
+        *nameEnd = 0;
+        m_at = skipBlanks(at + 1);
+        std::string_view value;
+        if (!scanValue(value))
+            return Step::NotPlain;
+        attributes.push_back({attributeName, value});
+        at = m_at;
+    }
+}
+
+bool RowScanner::scanValue(std::string_view& value) {
+    const char quote = *m_at;
+    if (quote != '"' && quote != '\'')
+        return false;
+    char* const start = m_at + 1;
+    char* at = start;
+    char* out = start; // where the value's next byte goes: behind `at` once a reference is decoded
+    while (true) {
+        char* const run = at;
+        while (is(*at, plainValue))
+            ++at;
+        if (out != run)
+            std::memmove(out, run, size_t(at - run));
+        out += at - run;
+        const char c = *at;
+        if (c == quote) {
+            *out = 0;
+            value = std::string_view(start, size_t(out - start));
+            m_at = at + 1;
+            return true;
+        }
+        if (c == '"' || c == '\'') {
+            *out++ = c;
+            ++at;
+        } else if (c == '\t' || c == '\n') {
+            *out++ = ' ';
+            ++at;
+        } else if (c == '\r') {
+            *out++ = ' ';
+            at += at[1] == '\n' ? 2 : 1;
+        } else if (c == '&' && at[1] == '#') {
+            const auto [character, end] = characterReference(at);
+            if (!end)
+                return false;
+            out = writeUtf8(out, character); // never longer than the reference
+            at = end;
+        } else if (c == '&') {
+            const auto [character, end] = predefinedEntity(at);
+            if (!end)
+                return false;
+            *out++ = character;
+            at = end;
+        } else {
+            return false; // '<', a control byte, or the end of the text
+        }
+    }
+}
+
+} // namespace ado::detail
