@@ -40,9 +40,13 @@ std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, std::string
     return thread.reader->read(scanner, thread.rowsRead);
 }
 
+// The chunk's rows parsed by pugixml in `buffer`, a copy of the chunk. A zero byte follows the
+// copy: parsing in place, pugixml takes the buffer's last byte for its terminator, and a byte of
+// text that ended a chunk (a stray one before the next row) would go unseen.
 std::vector<Column> parsedChunk(ChunkThread& thread, std::string_view chunk,
                                 const ChunkReading& how) {
     thread.buffer.assign(chunk.begin(), chunk.end());
+    thread.buffer.push_back(0);
     pugi::xml_document fragment;
     if (!fragment.load_buffer_inplace(thread.buffer.data(), thread.buffer.size(),
                                       how.parseOptions | pugi::parse_fragment, pugi::encoding_utf8))
