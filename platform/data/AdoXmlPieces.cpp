@@ -33,9 +33,9 @@ struct ChunkReading {
 // The chunk's rows scanned in `buffer`, a copy of the chunk; nothing when it is not plain rows.
 std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, std::string_view chunk,
                                                 const ChunkReading& how) {
-    thread.buffer.reserve(chunk.size() + 1);
+    thread.buffer.reserve(chunk.size() + RowScanner::padding);
     thread.buffer.assign(chunk.begin(), chunk.end());
-    thread.buffer.push_back(0);
+    thread.buffer.resize(chunk.size() + RowScanner::padding, 0);
     RowScanner scanner(thread.buffer.data(), chunk.size(), how.isRowName);
     return thread.reader->read(scanner, thread.rowsRead);
 }

@@ -1,8 +1,12 @@
 #include "data/RowScanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado::detail {
 
@@ -47,10 +51,66 @@ char* skipBlanks(char* at) {
     return at;
 }
 
+#if defined(__SSE2__)
+// A bit per byte of the 16 at `at` that ends a run of name bytes.
+unsigned notNameBytes(const char* at) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // x <= limit, unsigned, for each byte.
+    const auto atMost = [](__m128i x, char limit) {
+        const __m128i bound = _mm_set1_epi8(limit);
+        return _mm_cmpeq_epi8(_mm_max_epu8(x, bound), bound);
+    };
+    const __m128i letter =
+        atMost(_mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const __m128i digitOrColon = atMost(_mm_sub_epi8(c, _mm_set1_epi8('0')), 10);
+    const __m128i dashOrDot = atMost(_mm_sub_epi8(c, _mm_set1_epi8('-')), 1);
+    const __m128i underscore = _mm_cmpeq_epi8(c, _mm_set1_epi8('_'));
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(letter, digitOrColon), _mm_or_si128(dashOrDot, underscore));
+    // Bytes from 0x80 on (their sign bit) are name bytes too.
+    return ~unsigned(_mm_movemask_epi8(name) | _mm_movemask_epi8(c)) & 0xFFFF;
+}
+
+// A bit per byte of the 16 at `at` that a value's plain run stops at: its quote, '&', '<' and
+// every byte below 0x20 (the zero after the text among them).
+unsigned valueStops(const char* at, char quote) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_max_epu8(c, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i marks = _mm_or_si128(
+        _mm_cmpeq_epi8(c, _mm_set1_epi8(quote)),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('&')), _mm_cmpeq_epi8(c, _mm_set1_epi8('<'))));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+}
+#endif
+
+// Past the name bytes from `at` on.
 char* skipNameBytes(char* at) {
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        if (const unsigned stops = notNameBytes(at))
+            return at + std::countr_zero(stops);
+    }
+#else
     while (is(*at, nameByte))
         ++at;
     return at;
+#endif
+}
+
+// Past the bytes from `at` on that stand for themselves in a value quoted by `quote` (the
+// other quote among them).
+char* skipPlainValue(char* at, char quote) {
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        if (const unsigned stops = valueStops(at, quote))
+            return at + std::countr_zero(stops);
+    }
+#else
+    while (is(*at, plainValue) || (*at != quote && (*at == '"' || *at == '\'')))
+        ++at;
+    return at;
+#endif
 }
 
 bool isXmlCharacter(char32_t c) {
@@ -186,8 +246,7 @@ bool RowScanner::scanValue(std::string_view& value) {
     char* out = start; // where the value's next byte goes: behind `at` once a reference is decoded
     while (true) {
         char* const run = at;
-        while (is(*at, plainValue))
-            ++at;
+        at = skipPlainValue(at, quote);
         if (out != run)
             std::memmove(out, run, size_t(at - run));
         out += at - run;

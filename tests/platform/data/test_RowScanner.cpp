@@ -34,7 +34,7 @@ struct Scan {
 // plain row.
 Scan scanned(const std::string& text) {
     std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back(0);
+    buffer.resize(text.size() + RowScanner::padding, 0);
     RowScanner scanner(buffer.data(), text.size(),
                        [](std::string_view name) { return name == "z:row"; });
     Scan scan;
