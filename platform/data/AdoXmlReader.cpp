@@ -8,7 +8,7 @@
 #include "data/AdoXmlPieces.h"
 #include "data/ParallelRanges.h"
 #include "data/RecordsetView.h"
-#include "data/TextCells.h"
+#include "data/TextCodes.h"
 #include "data/XmlText.h"
 
 #include <algorithm>
@@ -136,38 +136,37 @@ struct RowFormat {
     RecordStorage& storage;
 };
 
-// Reads a range of rows into the storage's columns, whose rows exist already, or a chunk's rows
-// into a block of columns. Each range or thread has one of its own; ranges write disjoint rows
-// and share nothing else but the format and the document, which they only read.
+// Reads rows into blocks of columns: a range of a document's rows, or a chunk's rows. Each
+// thread has one of its own; they share nothing but the format and the document, which they
+// only read.
 class RowReader final : public detail::BlockReader {
 public:
     explicit RowReader(const RowFormat& format) : m_format(format) {
         const size_t columns = format.xmlNames.size();
         m_seenInRow.assign(columns, -1);
         m_followers.assign(columns + 1, -1);
-        m_textCells.resize(columns);
+        m_textCodes.resize(columns);
         for (size_t i = 0; i < columns; ++i) {
             if (format.storage.column(int(i)).kind == ValueKind::Text &&
                 format.storage.fields()[qsizetype(i)].type != adGUID) // GUIDs never repeat
-                m_textCells[i].emplace();
+                m_textCodes[i].emplace();
         }
     }
 
-    /// Reads `nodes[begin, end)` into the storage's rows `firstRow + begin` on; throws Error
-    /// for the first that does not read.
-    void read(const std::vector<pugi::xml_node>& nodes, int firstRow, int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            readRow(nodes[size_t(i)], firstRow + i, m_format.storage.writableColumns(),
-                    size_t(firstRow + i));
+    /// Reads `nodes[begin, end)`, numbered from `firstRow` on, into a block of columns of their
+    /// own; throws Error for the first that does not read.
+    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                          size_t end, int firstRow) {
+        std::vector<detail::Column> block = emptyBlock();
+        resizeBlock(block, end - begin);
+        for (size_t i = begin; i < end; ++i)
+            readRow(nodes[i], firstRow + int(i - begin), block, i - begin);
+        return block;
     }
 
     std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes,
                                      int firstRow) override {
-        std::vector<detail::Column> block = emptyBlock();
-        resizeBlock(block, nodes.size());
-        for (size_t i = 0; i < nodes.size(); ++i)
-            readRow(nodes[i], firstRow + int(i), block, i);
-        return block;
+        return readRange(nodes, 0, nodes.size(), firstRow);
     }
 
     std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner,
@@ -199,11 +198,15 @@ public:
     }
 
 private:
-    std::vector<detail::Column> emptyBlock() const {
+    // A block of no rows, whose texts the text columns' codes name from now on.
+    std::vector<detail::Column> emptyBlock() {
         const RecordStorage& storage = m_format.storage;
         std::vector<detail::Column> block(size_t(storage.fieldCount()));
-        for (size_t i = 0; i < block.size(); ++i)
+        for (size_t i = 0; i < block.size(); ++i) {
             block[i].kind = storage.column(int(i)).kind;
+            if (m_textCodes[i])
+                m_textCodes[i]->startBlock(block[i].texts);
+        }
         return block;
     }
 
@@ -283,7 +286,7 @@ private:
         m_seenInRow[size_t(column)] = row;
         detail::Column& target = columns[size_t(column)];
         if (!store(target, m_format.storage.fields()[column].type, at, text,
-                   m_textCells[size_t(column)]))
+                   m_textCodes[size_t(column)]))
             refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
                                   "(%4).")
                        .arg(row + 1)
@@ -318,13 +321,14 @@ private:
     }
 
     // Writes the value of `text` into row `row` of `column`; false when it is none.
-    // `cells`, when there, makes the QStrings of a text column.
+    // `codes`, when there, gives the codes of a text column's texts.
     static bool store(detail::Column& column, DataTypeEnum type, size_t r, std::string_view text,
-                      std::optional<detail::TextCells>& cells) {
+                      std::optional<detail::TextCodes>& codes) {
         switch (column.kind) {
         case ValueKind::Text:
-            column.texts[r] =
-                cells ? cells->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+            column.texts.setCode(r, codes ? codes->code(text)
+                                          : column.texts.addText(QString::fromUtf8(
+                                                text.data(), qsizetype(text.size()))));
             column.nulls[r] = 0;
             return type != adGUID || detail::isGuidText(column.texts[r]);
         case ValueKind::Binary:
@@ -385,24 +389,28 @@ private:
     // one that began a row).
     std::vector<int> m_followers;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
-    std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
+    std::vector<std::optional<detail::TextCodes>> m_textCodes; // by column; for text columns
     std::vector<detail::ScannedAttribute> m_scanned;           // the row being scanned
 };
 
-// Rows are read in ranges of 4096, by this thread and, for a long list, by idle threads of
-// the global pool; the first fault in document order is the one refused, whichever thread
-// meets it.
-void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, int firstRow) {
-    constexpr int rowsPerRange = 4096;
-    const int count = int(rows.size());
-    const int ranges = std::max(1, (count + rowsPerRange - 1) / rowsPerRange);
-    detail::forEachRange(ranges, [&]() -> detail::RangeWork {
+// Rows are read in ranges of 4096, each into a block of its own, by this thread and, for a long
+// list, by idle threads of the global pool; the first fault in document order is the one
+// refused, whichever thread meets it. The blocks are then appended to the storage.
+void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows,
+              RecordStorage& storage) {
+    constexpr size_t rowsPerRange = 4096;
+    const size_t count = rows.size();
+    const size_t ranges = (count + rowsPerRange - 1) / rowsPerRange;
+    std::vector<std::vector<detail::Column>> blocks(ranges);
+    detail::forEachRange(int(ranges), [&]() -> detail::RangeWork {
         // One reader per thread, so that its texts are made once.
         return [&, reader = std::make_shared<RowReader>(format)](int range) {
-            reader->read(rows, firstRow, range * rowsPerRange,
-                         std::min(count, (range + 1) * rowsPerRange));
+            const size_t begin = size_t(range) * rowsPerRange;
+            blocks[size_t(range)] =
+                reader->readRange(rows, begin, std::min(count, begin + rowsPerRange), int(begin));
         };
     });
+    storage.appendBlocks(blocks);
 }
 
 class Reader {
@@ -649,8 +657,7 @@ private:
         }
         std::vector<pugi::xml_node> rows;
         const QString fault = collectRows(data, rows);
-        // All rows are made at once, Null, and then filled in.
-        readRows(format, rows, storage.appendNullRows(int(rows.size())));
+        readRows(format, rows, storage);
         if (!fault.isEmpty())
             refuse(fault);
     }
