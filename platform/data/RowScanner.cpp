@@ -180,6 +180,54 @@ std::pair<char, char*> predefinedEntity(char* at) {
     return {0, nullptr};
 }
 
+// Scans the quoted value at `at` (its quote) in place into `value`: references decoded, raw
+// tabs, line feeds, carriage returns and CR LF pairs made one blank each, a zero after it.
+// Answers the byte after its closing quote; null when it is not plain.
+char* scannedValue(char* at, std::string_view& value) {
+    const char quote = *at;
+    if (quote != '"' && quote != '\'')
+        return nullptr;
+    char* const start = ++at;
+    char* out = start; // where the value's next byte goes: behind `at` once a reference is decoded
+    while (true) {
+        char* const run = at;
+        at = skipPlainValue(at, quote);
+        if (out != run)
+            std::memmove(out, run, size_t(at - run));
+        out += at - run;
+        const char c = *at;
+        if (c == quote) {
+            *out = 0;
+            value = std::string_view(start, size_t(out - start));
+            return at + 1;
+        }
+        if (c == '"' || c == '\'') {
+            *out++ = c;
+            ++at;
+        } else if (c == '\t' || c == '\n') {
+            *out++ = ' ';
+            ++at;
+        } else if (c == '\r') {
+            *out++ = ' ';
+            at += at[1] == '\n' ? 2 : 1;
+        } else if (c == '&' && at[1] == '#') {
+            const auto [character, end] = characterReference(at);
+            if (!end)
+                return nullptr;
+            out = writeUtf8(out, character); // never longer than the reference
+            at = end;
+        } else if (c == '&') {
+            const auto [character, end] = predefinedEntity(at);
+            if (!end)
+                return nullptr;
+            *out++ = character;
+            at = end;
+        } else {
+            return nullptr; // '<', a control byte, or the end of the text
+        }
+    }
+}
+
 } // namespace
 
 RowScanner::RowScanner(char* text, size_t size, RowNameTest isRowName)
@@ -196,91 +244,51 @@ bool RowScanner::isRowName(std::string_view name) {
 
 RowScanner::Step RowScanner::next(std::vector<ScannedAttribute>& attributes) {
     attributes.clear();
-    char* at = skipBlanks(m_at);
-    if (*at != '<')
-        return *at == 0 && at == m_end ? Step::End : Step::NotPlain;
+    char* at = m_at;
+    if (*at != '<') {
+        at = skipBlanks(at);
+        if (*at != '<')
+            return *at == 0 && at == m_end ? Step::End : Step::NotPlain;
+    }
     char* const name = ++at;
     if (!is(*name, nameStart))
         return Step::NotPlain;
-    at = skipNameBytes(name);
+    at = skipNameBytes(name + 1);
     if (!isRowName(std::string_view(name, size_t(at - name))))
         return Step::NotPlain;
-    // Attributes, each after at least one blank, up to "/>".
+    // Attributes, each after at least one blank, up to "/>". Most separators are one byte (a
+    // blank, '='): each is tried as such before blanks are skipped.
     while (true) {
-        const char after = *at;
-        if (after == '/') {
+        if (*at == '/') {
             if (at[1] != '>')
                 return Step::NotPlain;
             m_at = at + 2;
             return Step::Row;
         }
-        if (!is(after, blank))
+        if (!is(*at, blank))
             return Step::NotPlain;
-        at = skipBlanks(at);
+        if (is(*++at, blank))
+            at = skipBlanks(at);
         if (*at == '/')
             continue;
         char* const attributeName = at;
         if (!is(*at, nameStart))
             return Step::NotPlain;
-        at = skipNameBytes(at);
+        at = skipNameBytes(at + 1);
         char* const nameEnd = at;
-        at = skipBlanks(at);
-        if (*at != '=')
-            return Step::NotPlain;
+        if (*at != '=') {
+            at = skipBlanks(at);
+            if (*at != '=')
+                return Step::NotPlain;
+        }
         *nameEnd = 0;
-        m_at = skipBlanks(at + 1);
+        if (is(*++at, blank))
+            at = skipBlanks(at);
         std::string_view value;
-        if (!scanValue(value))
+        at = scannedValue(at, value);
+        if (!at)
             return Step::NotPlain;
         attributes.push_back({attributeName, value});
-        at = m_at;
-    }
-}
-
-bool RowScanner::scanValue(std::string_view& value) {
-    const char quote = *m_at;
-    if (quote != '"' && quote != '\'')
-        return false;
-    char* const start = m_at + 1;
-    char* at = start;
-    char* out = start; // where the value's next byte goes: behind `at` once a reference is decoded
-    while (true) {
-        char* const run = at;
-        at = skipPlainValue(at, quote);
-        if (out != run)
-            std::memmove(out, run, size_t(at - run));
-        out += at - run;
-        const char c = *at;
-        if (c == quote) {
-            *out = 0;
-            value = std::string_view(start, size_t(out - start));
-            m_at = at + 1;
-            return true;
-        }
-        if (c == '"' || c == '\'') {
-            *out++ = c;
-            ++at;
-        } else if (c == '\t' || c == '\n') {
-            *out++ = ' ';
-            ++at;
-        } else if (c == '\r') {
-            *out++ = ' ';
-            at += at[1] == '\n' ? 2 : 1;
-        } else if (c == '&' && at[1] == '#') {
-            const auto [character, end] = characterReference(at);
-            if (!end)
-                return false;
-            out = writeUtf8(out, character); // never longer than the reference
-            at = end;
-        } else if (c == '&') {
-            const auto [character, end] = predefinedEntity(at);
-            if (!end)
-                return false;
-            *out++ = character;
-            at = end;
-        } else {
-            return false; // '<', a control byte, or the end of the text
-        }
     }
 }
 

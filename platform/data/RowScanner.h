@@ -53,8 +53,6 @@ public:
 
 private:
     bool isRowName(std::string_view name);
-    /// Scans the quoted value at m_at (its quote) into `value`; false when it is not plain.
-    bool scanValue(std::string_view& value);
 
     char* m_begin;
     char* m_at; // where the next row is looked for
