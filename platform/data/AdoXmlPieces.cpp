@@ -37,7 +37,8 @@ std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, std::string
     thread.buffer.assign(chunk.begin(), chunk.end());
     thread.buffer.resize(chunk.size() + RowScanner::padding, 0);
     RowScanner scanner(thread.buffer.data(), chunk.size(), how.isRowName);
-    return thread.reader->read(scanner, thread.rowsRead);
+    return thread.reader->read(scanner, thread.rowsRead,
+                               ParsedTexts(thread.buffer.data(), thread.buffer.size()));
 }
 
 // The chunk's rows parsed by pugixml in `buffer`, a copy of the chunk. A zero byte follows the
@@ -57,7 +58,8 @@ std::vector<Column> parsedChunk(ChunkThread& thread, std::string_view chunk,
             throw Error(QStringLiteral("A chunk holds more than rows."));
         rows.push_back(child);
     }
-    return thread.reader->read(rows, thread.rowsRead);
+    return thread.reader->read(rows, thread.rowsRead,
+                               ParsedTexts(thread.buffer.data(), thread.buffer.size()));
 }
 
 std::vector<Column> readChunk(ChunkThread& thread, std::string_view chunk,

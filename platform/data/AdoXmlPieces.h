@@ -7,6 +7,7 @@
 // trusted: a chunk that does not parse or holds anything but rows refuses the pieces, and the
 // caller then reads the text whole. Private to the XML reader.
 
+#include "data/ParsedTexts.h"
 #include "data/RecordStorage.h"
 #include "data/Recordset.h"
 #include "data/RowScanner.h"
@@ -43,12 +44,15 @@ std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk = s
 class BlockReader {
 public:
     virtual ~BlockReader() = default;
-    /// Reads `rows`, numbered from `firstRow` on; throws Error for one that does not read.
-    virtual std::vector<Column> read(const std::vector<pugi::xml_node>& rows, int firstRow) = 0;
-    /// Reads the rows `scanner` finds, numbered from `firstRow` on; throws Error for one that
-    /// does not read. Nothing when the scanner meets text that is not a plain row: the rows
-    /// read before it are then forgotten, for the chunk to be parsed and read again.
-    virtual std::optional<std::vector<Column>> read(RowScanner& scanner, int firstRow) = 0;
+    /// Reads `rows`, numbered from `firstRow` on, whose names and values lie in `parsed`;
+    /// throws Error for one that does not read.
+    virtual std::vector<Column> read(const std::vector<pugi::xml_node>& rows, int firstRow,
+                                     const ParsedTexts& parsed) = 0;
+    /// Reads the rows `scanner` finds in `parsed`, numbered from `firstRow` on; throws Error for
+    /// one that does not read. Nothing when the scanner meets text that is not a plain row: the
+    /// rows read before it are then forgotten, for the chunk to be parsed and read again.
+    virtual std::optional<std::vector<Column>> read(RowScanner& scanner, int firstRow,
+                                                    const ParsedTexts& parsed) = 0;
 };
 
 /// Whether a node of a chunk is a row.

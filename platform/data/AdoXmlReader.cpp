@@ -7,6 +7,7 @@
 #include "data/AdoXmlFormat.h"
 #include "data/AdoXmlPieces.h"
 #include "data/ParallelRanges.h"
+#include "data/ParsedTexts.h"
 #include "data/RecordsetView.h"
 #include "data/TextCodes.h"
 #include "data/XmlText.h"
@@ -132,8 +133,10 @@ struct ColumnDeclaration {
 // ranges of rows can be read at the same time.
 struct RowFormat {
     const std::vector<std::string_view>& xmlNames; // by column
+    std::vector<detail::KnownName> knownNames;     // by column
     std::unordered_map<std::string_view, int> columnByName;
     RecordStorage& storage;
+    detail::ParsedTexts document; // the whole document's, when it is read whole
 };
 
 // Reads rows into blocks of columns: a range of a document's rows, or a chunk's rows. Each
@@ -157,20 +160,17 @@ public:
     /// own; throws Error for the first that does not read.
     std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
                                           size_t end, int firstRow) {
-        std::vector<detail::Column> block = emptyBlock();
-        resizeBlock(block, end - begin);
-        for (size_t i = begin; i < end; ++i)
-            readRow(nodes[i], firstRow + int(i - begin), block, i - begin);
-        return block;
+        return readRange(nodes, begin, end, firstRow, m_format.document);
     }
 
-    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes,
-                                     int firstRow) override {
-        return readRange(nodes, 0, nodes.size(), firstRow);
+    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow,
+                                     const detail::ParsedTexts& parsed) override {
+        return readRange(nodes, 0, nodes.size(), firstRow, parsed);
     }
 
-    std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner,
-                                                    int firstRow) override {
+    std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner, int firstRow,
+                                                    const detail::ParsedTexts& parsed) override {
+        m_parsed = parsed;
         std::vector<detail::Column> block = emptyBlock();
         size_t rows = 0;
         size_t capacity = 0;
@@ -198,6 +198,17 @@ public:
     }
 
 private:
+    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                          size_t end, int firstRow,
+                                          const detail::ParsedTexts& parsed) {
+        m_parsed = parsed;
+        std::vector<detail::Column> block = emptyBlock();
+        resizeBlock(block, end - begin);
+        for (size_t i = begin; i < end; ++i)
+            readRow(nodes[i], firstRow + int(i - begin), block, i - begin);
+        return block;
+    }
+
     // A block of no rows, whose texts the text columns' codes name from now on.
     std::vector<detail::Column> emptyBlock() {
         const RecordStorage& storage = m_format.storage;
@@ -225,26 +236,17 @@ private:
     }
 
 private:
-    // Whether the attribute name `name` (zero-terminated) is `known`.
-    static bool sameName(const char* name, std::string_view known) {
-        for (size_t i = 0; i < known.size(); ++i) {
-            if (name[i] != known[i])
-                return false; // also where `name` ends first: its 0 differs
-        }
-        return name[known.size()] == 0;
-    }
-
     // The column of the attribute named `name`, which follows an attribute of the column
     // `previous` (-1: it is the row's first); -1 for a name the schema does not declare.
     int columnOf(const char* name, int previous) {
         // Rows list their attributes in the schema's order, leaving out Nulls: the next column
         // is tried first, then the one that followed `previous` last time (after a Null).
         const int next = previous + 1;
-        if (size_t(next) < m_format.xmlNames.size() &&
-            sameName(name, m_format.xmlNames[size_t(next)]))
+        if (size_t(next) < m_format.knownNames.size() &&
+            m_parsed.isName(name, m_format.knownNames[size_t(next)]))
             return next;
         int& followed = m_followers[size_t(next)];
-        if (followed >= 0 && sameName(name, m_format.xmlNames[size_t(followed)]))
+        if (followed >= 0 && m_parsed.isName(name, m_format.knownNames[size_t(followed)]))
             return followed;
         const auto found = m_format.columnByName.find(std::string_view(name));
         const int column = found == m_format.columnByName.end() ? -1 : found->second;
@@ -262,8 +264,8 @@ private:
         int column = -1;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* value = a.value();
-            column = readAttribute(a.name(), std::string_view(value, std::strlen(value)), column,
-                                   row, columns, at);
+            column = readAttribute(a.name(), std::string_view(value, m_parsed.length(value)),
+                                   column, row, columns, at);
         }
     }
 
@@ -391,6 +393,7 @@ private:
     std::vector<int> m_seenInRow; // by column: the last row that gave it
     std::vector<std::optional<detail::TextCodes>> m_textCodes; // by column; for text columns
     std::vector<detail::ScannedAttribute> m_scanned;           // the row being scanned
+    detail::ParsedTexts m_parsed; // where the names and values of the rows being read lie
 };
 
 // Rows are read in ranges of 4096, each into a block of its own, by this thread and, for a long
@@ -417,7 +420,9 @@ class Reader {
 public:
     /// A reader of a whole document, or, with `pieces`, of their skeleton, whose rows are read
     /// from their chunks.
-    explicit Reader(detail::PiecesOfText* pieces = nullptr) : m_pieces(pieces) {}
+    explicit Reader(detail::PiecesOfText* pieces) : m_pieces(pieces) {}
+    /// A reader of a whole document parsed in `parsed`.
+    explicit Reader(const detail::ParsedTexts& parsed) : m_pieces(nullptr), m_document(parsed) {}
 
     RecordsetPtr read(pugi::xml_document& document) {
         for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
@@ -646,10 +651,12 @@ private:
     }
 
     void readData(pugi::xml_node data, RecordStorage& storage) {
-        RowFormat format{m_xmlNames, {}, storage};
+        RowFormat format{m_xmlNames, {}, {}, storage, m_document};
         format.columnByName.reserve(m_xmlNames.size());
-        for (size_t i = 0; i < m_xmlNames.size(); ++i)
+        for (size_t i = 0; i < m_xmlNames.size(); ++i) {
+            format.knownNames.emplace_back(m_xmlNames[i]);
             format.columnByName.emplace(m_xmlNames[i], int(i));
+        }
 
         if (m_pieces) {
             readChunks(data, format, storage);
@@ -708,6 +715,7 @@ private:
     }
 
     detail::PiecesOfText* m_pieces;
+    detail::ParsedTexts m_document;
     Namespaces m_namespaces;
     QByteArray m_rowUri;
     std::string_view m_rowName;
@@ -737,7 +745,7 @@ RecordsetPtr readWhole(QByteArray& utf8) {
         refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
                    .arg(QLatin1String(parsed.description()))
                    .arg(qlonglong(parsed.offset)));
-    Reader reader;
+    Reader reader(detail::ParsedTexts(utf8.constData(), size_t(utf8.size())));
     return reader.read(document);
 }
 
