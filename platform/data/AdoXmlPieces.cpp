@@ -39,25 +39,6 @@ std::vector<Column> readChunk(ChunkThread& thread, std::string_view chunk, unsig
     return block;
 }
 
-// Moves the blocks into the rows from `first` on, column by column on several threads, each
-// block's column freed once it is moved.
-void moveBlocks(std::vector<std::vector<Column>>& blocks, size_t first, RecordStorage& storage) {
-    forEachRange(storage.fieldCount(), [&]() -> RangeWork {
-        return [&](int column) {
-            size_t at = first;
-            for (std::vector<Column>& block : blocks) {
-                if (block.empty())
-                    continue;
-                Column& moved = block[size_t(column)];
-                const size_t rows = moved.nulls.size();
-                storage.writableColumn(column).moveRowsFrom(std::move(moved), at);
-                moved = Column();
-                at += rows;
-            }
-        };
-    });
-}
-
 } // namespace
 
 std::optional<PiecesOfText> cutAtRows(QByteArray& utf8) {
@@ -106,10 +87,7 @@ void readChunks(PiecesOfText& pieces, unsigned parseOptions, const RowTest& isRo
     pieces.rowChunks.clear();
     *pieces.text = QByteArray();
 
-    size_t rowCount = 0;
-    for (const std::vector<Column>& block : blocks)
-        rowCount += block.empty() ? 0 : block.front().nulls.size();
-    moveBlocks(blocks, size_t(storage.appendNullRows(int(rowCount))), storage);
+    storage.appendBlocks(blocks);
 }
 
 } // namespace ado::detail

@@ -41,8 +41,8 @@ using BlockReader =
 /// Whether a node of a chunk is a row.
 using RowTest = std::function<bool(pugi::xml_node)>;
 
-/// Parses and reads every chunk of `pieces`, then releases the whole text and moves the blocks
-/// into `storage`'s new rows. Throws Error (with the whole text kept, and nothing appended) for
+/// Parses and reads every chunk of `pieces`, then releases the whole text and appends the blocks
+/// to `storage`. Throws Error (with the whole text kept, and nothing appended) for
 /// a chunk that does not parse, holds anything but rows or has a row that does not read; row
 /// numbers are then counted per thread, so such a refusal is never to be shown.
 void readChunks(PiecesOfText& pieces, unsigned parseOptions, const RowTest& isRow,

@@ -8,7 +8,7 @@
 #include "data/AdoXmlPieces.h"
 #include "data/ParallelRanges.h"
 #include "data/RecordsetView.h"
-#include "data/TextCells.h"
+#include "data/TextCodes.h"
 #include "data/XmlText.h"
 
 #include <algorithm>
@@ -133,41 +133,36 @@ struct RowFormat {
     RecordStorage& storage;
 };
 
-// Reads a range of rows into the storage's columns, whose rows exist already. Each range has
-// one of its own; ranges write disjoint rows and share nothing else but the format and the
-// document, which they only read.
+// Reads rows into blocks of columns. Each thread has one of its own; they share nothing but the
+// format and the document, which they only read.
 class RowReader {
 public:
     explicit RowReader(const RowFormat& format) : m_format(format) {
         const size_t columns = format.xmlNames.size();
         m_seenInRow.assign(columns, -1);
         m_followers.assign(columns + 1, -1);
-        m_textCells.resize(columns);
+        m_textCodes.resize(columns);
         for (size_t i = 0; i < columns; ++i) {
             if (format.storage.column(int(i)).kind == ValueKind::Text &&
                 format.storage.fields()[qsizetype(i)].type != adGUID) // GUIDs never repeat
-                m_textCells[i].emplace();
+                m_textCodes[i].emplace();
         }
     }
 
-    /// Reads `nodes[begin, end)` into the storage's rows `firstRow + begin` on; throws Error
-    /// for the first that does not read.
-    void read(const std::vector<pugi::xml_node>& nodes, int firstRow, int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            readRow(nodes[size_t(i)], firstRow + i, m_format.storage.writableColumns(),
-                    size_t(firstRow + i));
-    }
-
-    /// Reads `nodes`, numbered from `firstRow` on, into a block of columns of their own.
-    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow) {
+    /// Reads `nodes[begin, end)`, numbered from `firstRow` on, into a block of columns of their
+    /// own; throws Error for the first that does not read.
+    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                     size_t end, int firstRow) {
         const RecordStorage& storage = m_format.storage;
         std::vector<detail::Column> block(size_t(storage.fieldCount()));
         for (size_t i = 0; i < block.size(); ++i) {
             block[i].kind = storage.column(int(i)).kind;
-            block[i].resize(nodes.size());
+            block[i].resize(end - begin);
+            if (m_textCodes[i])
+                m_textCodes[i]->startBlock(block[i].texts);
         }
-        for (size_t i = 0; i < nodes.size(); ++i)
-            readRow(nodes[i], firstRow + int(i), block, i);
+        for (size_t i = begin; i < end; ++i)
+            readRow(nodes[i], firstRow + int(i - begin), block, i - begin);
         return block;
     }
 
@@ -202,35 +197,43 @@ private:
 
     // Reads row `row` (as numbered for messages) into row `at` of `columns`.
     void readRow(pugi::xml_node node, int row, std::vector<detail::Column>& columns, size_t at) {
-        const RecordStorage& storage = m_format.storage;
         if (node.first_child())
             refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
                                   "attributes only.")
                        .arg(row + 1));
         int column = -1;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
-            column = columnOf(name, column);
-            if (column < 0)
-                refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
-                                      "declare.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            if (m_seenInRow[size_t(column)] == row)
-                refuse(QStringLiteral("Row %1 gives the column %2 twice.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            m_seenInRow[size_t(column)] = row;
             const char* value = a.value();
-            const std::string_view text(value, std::strlen(value));
-            detail::Column& target = columns[size_t(column)];
-            if (!store(target, storage.fields()[column].type, at, text,
-                       m_textCells[size_t(column)]))
-                refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
-                                      "(%4).")
-                           .arg(row + 1)
-                           .arg(quoted(name), quoted(text), expectation(target.kind)));
+            column = readAttribute(a.name(), std::string_view(value, std::strlen(value)), column,
+                                   row, columns, at);
         }
+    }
+
+    // Reads the attribute `name` (zero-terminated) of row `row` (as numbered for messages),
+    // whose value is `text`, into row `at` of its column in `columns`, and answers that
+    // column. `previous` is the column of the row's attribute before it (-1: it is the row's
+    // first). Throws Error for a name the schema does not declare, a column the row gives
+    // twice, or a text that is no value of the column's type.
+    int readAttribute(const char* name, std::string_view text, int previous, int row,
+                      std::vector<detail::Column>& columns, size_t at) {
+        const int column = columnOf(name, previous);
+        if (column < 0)
+            refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
+                                  "declare.")
+                       .arg(row + 1)
+                       .arg(quoted(name)));
+        if (m_seenInRow[size_t(column)] == row)
+            refuse(
+                QStringLiteral("Row %1 gives the column %2 twice.").arg(row + 1).arg(quoted(name)));
+        m_seenInRow[size_t(column)] = row;
+        detail::Column& target = columns[size_t(column)];
+        if (!store(target, m_format.storage.fields()[column].type, at, text,
+                   m_textCodes[size_t(column)]))
+            refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
+                                  "(%4).")
+                       .arg(row + 1)
+                       .arg(quoted(name), quoted(text), expectation(target.kind)));
+        return column;
     }
 
     static QString expectation(ValueKind kind) {
@@ -260,13 +263,14 @@ private:
     }
 
     // Writes the value of `text` into row `row` of `column`; false when it is none.
-    // `cells`, when there, makes the QStrings of a text column.
+    // `codes`, when there, gives the codes of a text column's texts.
     static bool store(detail::Column& column, DataTypeEnum type, size_t r, std::string_view text,
-                      std::optional<detail::TextCells>& cells) {
+                      std::optional<detail::TextCodes>& codes) {
         switch (column.kind) {
         case ValueKind::Text:
-            column.texts[r] =
-                cells ? cells->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+            column.texts.setCode(r, codes ? codes->code(text)
+                                          : column.texts.addText(QString::fromUtf8(
+                                                text.data(), qsizetype(text.size()))));
             column.nulls[r] = 0;
             return type != adGUID || detail::isGuidText(column.texts[r]);
         case ValueKind::Binary:
@@ -327,23 +331,27 @@ private:
     // one that began a row).
     std::vector<int> m_followers;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
-    std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
+    std::vector<std::optional<detail::TextCodes>> m_textCodes; // by column; for text columns
 };
 
-// Rows are read in ranges of 4096, by this thread and, for a long list, by idle threads of
-// the global pool; the first fault in document order is the one refused, whichever thread
-// meets it.
-void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, int firstRow) {
-    constexpr int rowsPerRange = 4096;
-    const int count = int(rows.size());
-    const int ranges = std::max(1, (count + rowsPerRange - 1) / rowsPerRange);
-    detail::forEachRange(ranges, [&]() -> detail::RangeWork {
+// Rows are read in ranges of 4096, each into a block of its own, by this thread and, for a long
+// list, by idle threads of the global pool; the first fault in document order is the one
+// refused, whichever thread meets it. The blocks are then appended to the storage.
+void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows,
+              RecordStorage& storage) {
+    constexpr size_t rowsPerRange = 4096;
+    const size_t count = rows.size();
+    const size_t ranges = (count + rowsPerRange - 1) / rowsPerRange;
+    std::vector<std::vector<detail::Column>> blocks(ranges);
+    detail::forEachRange(int(ranges), [&]() -> detail::RangeWork {
         // One reader per thread, so that its texts are made once.
         return [&, reader = std::make_shared<RowReader>(format)](int range) {
-            reader->read(rows, firstRow, range * rowsPerRange,
-                         std::min(count, (range + 1) * rowsPerRange));
+            const size_t begin = size_t(range) * rowsPerRange;
+            blocks[size_t(range)] =
+                reader->read(rows, begin, std::min(count, begin + rowsPerRange), int(begin));
         };
     });
+    storage.appendBlocks(blocks);
 }
 
 class Reader {
@@ -584,8 +592,7 @@ private:
         }
         std::vector<pugi::xml_node> rows;
         const QString fault = collectRows(data, rows);
-        // All rows are made at once, Null, and then filled in.
-        readRows(format, rows, storage.appendNullRows(int(rows.size())));
+        readRows(format, rows, storage);
         if (!fault.isEmpty())
             refuse(fault);
     }
@@ -600,7 +607,7 @@ private:
             [&]() -> detail::BlockReader {
                 return [reader = std::make_shared<RowReader>(format)](
                            const std::vector<pugi::xml_node>& rows, int firstRow) {
-                    return reader->read(rows, firstRow);
+                    return reader->read(rows, 0, rows.size(), firstRow);
                 };
             },
             storage);
