@@ -7,8 +7,9 @@
 #include "data/AdoXmlFormat.h"
 #include "data/AdoXmlPieces.h"
 #include "data/ParallelRanges.h"
+#include "data/ParsedTexts.h"
 #include "data/RecordsetView.h"
-#include "data/TextCells.h"
+#include "data/TextCodes.h"
 #include "data/XmlText.h"
 
 #include <algorithm>
@@ -87,10 +88,13 @@ public:
         return {};
     }
 
-    std::string_view elementUri(pugi::xml_node node) const {
-        return resolve(split(node.name()).first, true);
+    std::string_view elementUri(pugi::xml_node node) const { return elementUri(node.name()); }
+    /// The namespace of an element named `name` (with its prefix).
+    std::string_view elementUri(std::string_view name) const {
+        return resolve(split(name).first, true);
     }
-    static std::string_view localName(pugi::xml_node node) { return split(node.name()).second; }
+    static std::string_view localName(pugi::xml_node node) { return localName(node.name()); }
+    static std::string_view localName(std::string_view name) { return split(name).second; }
 
 private:
     static std::pair<std::string_view, std::string_view> split(std::string_view name) {
@@ -129,69 +133,120 @@ struct ColumnDeclaration {
 // ranges of rows can be read at the same time.
 struct RowFormat {
     const std::vector<std::string_view>& xmlNames; // by column
+    std::vector<detail::KnownName> knownNames;     // by column
     std::unordered_map<std::string_view, int> columnByName;
     RecordStorage& storage;
+    detail::ParsedTexts document; // the whole document's, when it is read whole
 };
 
-// Reads a range of rows into the storage's columns, whose rows exist already. Each range has
-// one of its own; ranges write disjoint rows and share nothing else but the format and the
-// document, which they only read.
-class RowReader {
+// Reads rows into blocks of columns: a range of a document's rows, or a chunk's rows. Each
+// thread has one of its own; they share nothing but the format and the document, which they
+// only read.
+class RowReader final : public detail::BlockReader {
 public:
     explicit RowReader(const RowFormat& format) : m_format(format) {
         const size_t columns = format.xmlNames.size();
         m_seenInRow.assign(columns, -1);
         m_followers.assign(columns + 1, -1);
-        m_textCells.resize(columns);
+        m_textCodes.resize(columns);
         for (size_t i = 0; i < columns; ++i) {
             if (format.storage.column(int(i)).kind == ValueKind::Text &&
                 format.storage.fields()[qsizetype(i)].type != adGUID) // GUIDs never repeat
-                m_textCells[i].emplace();
+                m_textCodes[i].emplace();
         }
     }
 
-    /// Reads `nodes[begin, end)` into the storage's rows `firstRow + begin` on; throws Error
-    /// for the first that does not read.
-    void read(const std::vector<pugi::xml_node>& nodes, int firstRow, int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            readRow(nodes[size_t(i)], firstRow + i, m_format.storage.writableColumns(),
-                    size_t(firstRow + i));
+    /// Reads `nodes[begin, end)`, numbered from `firstRow` on, into a block of columns of their
+    /// own; throws Error for the first that does not read.
+    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                          size_t end, int firstRow) {
+        return readRange(nodes, begin, end, firstRow, m_format.document);
     }
 
-    /// Reads `nodes`, numbered from `firstRow` on, into a block of columns of their own.
-    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow) {
+    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow,
+                                     const detail::ParsedTexts& parsed) override {
+        return readRange(nodes, 0, nodes.size(), firstRow, parsed);
+    }
+
+    std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner, int firstRow,
+                                                    const detail::ParsedTexts& parsed) override {
+        m_parsed = parsed;
+        std::vector<detail::Column> block = emptyBlock();
+        size_t rows = 0;
+        size_t capacity = 0;
+        while (true) {
+            switch (scanner.next(m_scanned)) {
+            case detail::RowScanner::Step::Row:
+                break;
+            case detail::RowScanner::Step::End:
+                resizeBlock(block, rows);
+                return block;
+            case detail::RowScanner::Step::NotPlain:
+                m_seenInRow.assign(m_seenInRow.size(), -1); // the rows are read again
+                return std::nullopt;
+            }
+            if (rows == capacity) {
+                capacity = rowsToHold(scanner, rows);
+                resizeBlock(block, capacity);
+            }
+            int column = -1;
+            for (const detail::ScannedAttribute& attribute : m_scanned)
+                column = readAttribute(attribute.name, attribute.value, column,
+                                       firstRow + int(rows), block, rows);
+            ++rows;
+        }
+    }
+
+private:
+    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                          size_t end, int firstRow,
+                                          const detail::ParsedTexts& parsed) {
+        m_parsed = parsed;
+        std::vector<detail::Column> block = emptyBlock();
+        resizeBlock(block, end - begin);
+        for (size_t i = begin; i < end; ++i)
+            readRow(nodes[i], firstRow + int(i - begin), block, i - begin);
+        return block;
+    }
+
+    // A block of no rows, whose texts the text columns' codes name from now on.
+    std::vector<detail::Column> emptyBlock() {
         const RecordStorage& storage = m_format.storage;
         std::vector<detail::Column> block(size_t(storage.fieldCount()));
         for (size_t i = 0; i < block.size(); ++i) {
             block[i].kind = storage.column(int(i)).kind;
-            block[i].resize(nodes.size());
+            if (m_textCodes[i])
+                m_textCodes[i]->startBlock(block[i].texts);
         }
-        for (size_t i = 0; i < nodes.size(); ++i)
-            readRow(nodes[i], firstRow + int(i), block, i);
         return block;
     }
 
-private:
-    // Whether the attribute name `name` (zero-terminated) is `known`.
-    static bool sameName(const char* name, std::string_view known) {
-        for (size_t i = 0; i < known.size(); ++i) {
-            if (name[i] != known[i])
-                return false; // also where `name` ends first: its 0 differs
-        }
-        return name[known.size()] == 0;
+    // The rows a block is made to hold once `rows` are scanned: as many more as the rest of the
+    // chunk holds at the length of the rows so far, and a sixteenth more, so that a block is
+    // made once or twice and never grown row by row (each growth copies it whole).
+    static size_t rowsToHold(const detail::RowScanner& scanner, size_t rows) {
+        const size_t scanned = std::max<size_t>(1, scanner.bytesScanned());
+        const size_t more = scanner.bytesLeft() * rows / scanned;
+        return rows + more + more / 16 + 16;
     }
 
+    static void resizeBlock(std::vector<detail::Column>& block, size_t rows) {
+        for (detail::Column& column : block)
+            column.resize(rows);
+    }
+
+private:
     // The column of the attribute named `name`, which follows an attribute of the column
     // `previous` (-1: it is the row's first); -1 for a name the schema does not declare.
     int columnOf(const char* name, int previous) {
         // Rows list their attributes in the schema's order, leaving out Nulls: the next column
         // is tried first, then the one that followed `previous` last time (after a Null).
         const int next = previous + 1;
-        if (size_t(next) < m_format.xmlNames.size() &&
-            sameName(name, m_format.xmlNames[size_t(next)]))
+        if (size_t(next) < m_format.knownNames.size() &&
+            m_parsed.isName(name, m_format.knownNames[size_t(next)]))
             return next;
         int& followed = m_followers[size_t(next)];
-        if (followed >= 0 && sameName(name, m_format.xmlNames[size_t(followed)]))
+        if (followed >= 0 && m_parsed.isName(name, m_format.knownNames[size_t(followed)]))
             return followed;
         const auto found = m_format.columnByName.find(std::string_view(name));
         const int column = found == m_format.columnByName.end() ? -1 : found->second;
@@ -202,35 +257,43 @@ private:
 
     // Reads row `row` (as numbered for messages) into row `at` of `columns`.
     void readRow(pugi::xml_node node, int row, std::vector<detail::Column>& columns, size_t at) {
-        const RecordStorage& storage = m_format.storage;
         if (node.first_child())
             refuse(QStringLiteral("Row %1 holds content; rows carry their values in "
                                   "attributes only.")
                        .arg(row + 1));
         int column = -1;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-            const char* name = a.name();
-            column = columnOf(name, column);
-            if (column < 0)
-                refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
-                                      "declare.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            if (m_seenInRow[size_t(column)] == row)
-                refuse(QStringLiteral("Row %1 gives the column %2 twice.")
-                           .arg(row + 1)
-                           .arg(quoted(name)));
-            m_seenInRow[size_t(column)] = row;
             const char* value = a.value();
-            const std::string_view text(value, std::strlen(value));
-            detail::Column& target = columns[size_t(column)];
-            if (!store(target, storage.fields()[column].type, at, text,
-                       m_textCells[size_t(column)]))
-                refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
-                                      "(%4).")
-                           .arg(row + 1)
-                           .arg(quoted(name), quoted(text), expectation(target.kind)));
+            column = readAttribute(a.name(), std::string_view(value, m_parsed.length(value)),
+                                   column, row, columns, at);
         }
+    }
+
+    // Reads the attribute `name` (zero-terminated) of row `row` (as numbered for messages),
+    // whose value is `text`, into row `at` of its column in `columns`, and answers that
+    // column. `previous` is the column of the row's attribute before it (-1: it is the row's
+    // first). Throws Error for a name the schema does not declare, a column the row gives
+    // twice, or a text that is no value of the column's type.
+    int readAttribute(const char* name, std::string_view text, int previous, int row,
+                      std::vector<detail::Column>& columns, size_t at) {
+        const int column = columnOf(name, previous);
+        if (column < 0)
+            refuse(QStringLiteral("Row %1 has the attribute %2, which the schema does not "
+                                  "declare.")
+                       .arg(row + 1)
+                       .arg(quoted(name)));
+        if (m_seenInRow[size_t(column)] == row)
+            refuse(
+                QStringLiteral("Row %1 gives the column %2 twice.").arg(row + 1).arg(quoted(name)));
+        m_seenInRow[size_t(column)] = row;
+        detail::Column& target = columns[size_t(column)];
+        if (!store(target, m_format.storage.fields()[column].type, at, text,
+                   m_textCodes[size_t(column)]))
+            refuse(QStringLiteral("Row %1, column %2: %3 is not a value of the column's type "
+                                  "(%4).")
+                       .arg(row + 1)
+                       .arg(quoted(name), quoted(text), expectation(target.kind)));
+        return column;
     }
 
     static QString expectation(ValueKind kind) {
@@ -260,13 +323,14 @@ private:
     }
 
     // Writes the value of `text` into row `row` of `column`; false when it is none.
-    // `cells`, when there, makes the QStrings of a text column.
+    // `codes`, when there, gives the codes of a text column's texts.
     static bool store(detail::Column& column, DataTypeEnum type, size_t r, std::string_view text,
-                      std::optional<detail::TextCells>& cells) {
+                      std::optional<detail::TextCodes>& codes) {
         switch (column.kind) {
         case ValueKind::Text:
-            column.texts[r] =
-                cells ? cells->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+            column.texts.setCode(r, codes ? codes->code(text)
+                                          : column.texts.addText(QString::fromUtf8(
+                                                text.data(), qsizetype(text.size()))));
             column.nulls[r] = 0;
             return type != adGUID || detail::isGuidText(column.texts[r]);
         case ValueKind::Binary:
@@ -327,30 +391,38 @@ private:
     // one that began a row).
     std::vector<int> m_followers;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
-    std::vector<std::optional<detail::TextCells>> m_textCells; // by column; for text columns
+    std::vector<std::optional<detail::TextCodes>> m_textCodes; // by column; for text columns
+    std::vector<detail::ScannedAttribute> m_scanned;           // the row being scanned
+    detail::ParsedTexts m_parsed; // where the names and values of the rows being read lie
 };
 
-// Rows are read in ranges of 4096, by this thread and, for a long list, by idle threads of
-// the global pool; the first fault in document order is the one refused, whichever thread
-// meets it.
-void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows, int firstRow) {
-    constexpr int rowsPerRange = 4096;
-    const int count = int(rows.size());
-    const int ranges = std::max(1, (count + rowsPerRange - 1) / rowsPerRange);
-    detail::forEachRange(ranges, [&]() -> detail::RangeWork {
+// Rows are read in ranges of 4096, each into a block of its own, by this thread and, for a long
+// list, by idle threads of the global pool; the first fault in document order is the one
+// refused, whichever thread meets it. The blocks are then appended to the storage.
+void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows,
+              RecordStorage& storage) {
+    constexpr size_t rowsPerRange = 4096;
+    const size_t count = rows.size();
+    const size_t ranges = (count + rowsPerRange - 1) / rowsPerRange;
+    std::vector<std::vector<detail::Column>> blocks(ranges);
+    detail::forEachRange(int(ranges), [&]() -> detail::RangeWork {
         // One reader per thread, so that its texts are made once.
         return [&, reader = std::make_shared<RowReader>(format)](int range) {
-            reader->read(rows, firstRow, range * rowsPerRange,
-                         std::min(count, (range + 1) * rowsPerRange));
+            const size_t begin = size_t(range) * rowsPerRange;
+            blocks[size_t(range)] =
+                reader->readRange(rows, begin, std::min(count, begin + rowsPerRange), int(begin));
         };
     });
+    storage.appendBlocks(blocks);
 }
 
 class Reader {
 public:
     /// A reader of a whole document, or, with `pieces`, of their skeleton, whose rows are read
     /// from their chunks.
-    explicit Reader(detail::PiecesOfText* pieces = nullptr) : m_pieces(pieces) {}
+    explicit Reader(detail::PiecesOfText* pieces) : m_pieces(pieces) {}
+    /// A reader of a whole document parsed in `parsed`.
+    explicit Reader(const detail::ParsedTexts& parsed) : m_pieces(nullptr), m_document(parsed) {}
 
     RecordsetPtr read(pugi::xml_document& document) {
         for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
@@ -567,16 +639,24 @@ private:
     // ---- data ----
 
     bool isRow(pugi::xml_node node) const {
-        if (node.type() != pugi::node_element || Namespaces::localName(node) != m_rowName)
+        return node.type() == pugi::node_element && isRowName(node.name());
+    }
+
+    // Whether an element named `name` (with its prefix) is a row where the data section's
+    // namespaces are in scope.
+    bool isRowName(std::string_view name) const {
+        if (Namespaces::localName(name) != m_rowName)
             return false;
-        return m_rowUri.isEmpty() || m_namespaces.elementUri(node) == m_rowUri.constData();
+        return m_rowUri.isEmpty() || m_namespaces.elementUri(name) == m_rowUri.constData();
     }
 
     void readData(pugi::xml_node data, RecordStorage& storage) {
-        RowFormat format{m_xmlNames, {}, storage};
+        RowFormat format{m_xmlNames, {}, {}, storage, m_document};
         format.columnByName.reserve(m_xmlNames.size());
-        for (size_t i = 0; i < m_xmlNames.size(); ++i)
+        for (size_t i = 0; i < m_xmlNames.size(); ++i) {
+            format.knownNames.emplace_back(m_xmlNames[i]);
             format.columnByName.emplace(m_xmlNames[i], int(i));
+        }
 
         if (m_pieces) {
             readChunks(data, format, storage);
@@ -584,8 +664,7 @@ private:
         }
         std::vector<pugi::xml_node> rows;
         const QString fault = collectRows(data, rows);
-        // All rows are made at once, Null, and then filled in.
-        readRows(format, rows, storage.appendNullRows(int(rows.size())));
+        readRows(format, rows, storage);
         if (!fault.isEmpty())
             refuse(fault);
     }
@@ -597,11 +676,9 @@ private:
             refuse(QStringLiteral("The data section was not cut out."));
         detail::readChunks(
             *m_pieces, parseOptions, [this](pugi::xml_node node) { return isRow(node); },
-            [&]() -> detail::BlockReader {
-                return [reader = std::make_shared<RowReader>(format)](
-                           const std::vector<pugi::xml_node>& rows, int firstRow) {
-                    return reader->read(rows, firstRow);
-                };
+            [this](std::string_view name) { return isRowName(name); },
+            [&]() -> std::unique_ptr<detail::BlockReader> {
+                return std::make_unique<RowReader>(format);
             },
             storage);
     }
@@ -638,6 +715,7 @@ private:
     }
 
     detail::PiecesOfText* m_pieces;
+    detail::ParsedTexts m_document;
     Namespaces m_namespaces;
     QByteArray m_rowUri;
     std::string_view m_rowName;
@@ -667,7 +745,7 @@ RecordsetPtr readWhole(QByteArray& utf8) {
         refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
                    .arg(QLatin1String(parsed.description()))
                    .arg(qlonglong(parsed.offset)));
-    Reader reader;
+    Reader reader(detail::ParsedTexts(utf8.constData(), size_t(utf8.size())));
     return reader.read(document);
 }
 
@@ -684,13 +762,17 @@ void giveBackFreedMemory(qsizetype textBytes) {
 #endif
 }
 
-// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed.
-RecordsetPtr readUtf8(QByteArray utf8) {
+// A long list's chunks are about this far apart.
+constexpr size_t bytesPerChunk = size_t(1) << 20;
+
+// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed;
+// a text of twice `chunkBytes` or more is read in pieces of about that size when it can be.
+RecordsetPtr readUtf8(QByteArray utf8, size_t chunkBytes = bytesPerChunk) {
     if (utf8.size() > maximumDocumentBytes)
         refuse(QStringLiteral("The document is larger than 256 MiB."));
     const qsizetype textBytes = utf8.size();
     RecordsetPtr records;
-    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8))
+    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8, chunkBytes))
         records = readInPieces(*pieces);
     if (!records)
         records = readWhole(utf8);
@@ -725,14 +807,22 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
 }
 
 RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error) {
+    return detail::xmlBytesToRecordsetInPieces(std::move(utf8), bytesPerChunk, error);
+}
+
+namespace detail {
+
+RecordsetPtr xmlBytesToRecordsetInPieces(QByteArray utf8, size_t bytesPerChunk, QString* error) {
     return answer(error, [&] {
         if (utf8.size() > maximumDocumentBytes)
             refuse(QStringLiteral("The document is larger than 256 MiB."));
         if (detail::isBlank(std::string_view(utf8.constData(), size_t(utf8.size()))))
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
         detail::checkUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
-        return readUtf8(std::move(utf8));
+        return readUtf8(std::move(utf8), bytesPerChunk);
     });
 }
+
+} // namespace detail
 
 } // namespace ado

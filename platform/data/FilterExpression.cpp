@@ -195,7 +195,7 @@ public:
                 std::vector<int>& out) const override {
         const Column& column = storage.column(m_field);
         const quint8* nulls = column.nulls.data();
-        const QString* values = column.texts.data();
+        const TextColumn& values = column.texts;
         withComparison(m_op, [&](auto compare) {
             keepRows(in, out, [&](int row) {
                 return !nulls[row] &&
@@ -221,7 +221,7 @@ public:
                 std::vector<int>& out) const override {
         const Column& column = storage.column(m_field);
         const quint8* nulls = column.nulls.data();
-        const QString* values = column.texts.data();
+        const TextColumn& values = column.texts;
         switch (m_shape) {
         case Shape::Whole:
             keepRows(in, out, [&](int row) {

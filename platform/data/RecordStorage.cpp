@@ -2,6 +2,7 @@
 
 #include "data/FilterExpression.h"
 #include "data/KeyIndex.h"
+#include "data/ParallelRanges.h"
 
 #include <algorithm>
 
@@ -74,26 +75,46 @@ QVariant Column::value(int row) const {
     return {};
 }
 
-void Column::moveRowsFrom(Column&& block, size_t at) {
-    const auto to = [at](auto& values) {
-        return values.begin() + qsizetype(at);
-    };
-    std::copy(block.nulls.begin(), block.nulls.end(), to(nulls));
+void Column::append(Column&& block) {
+    nulls.insert(nulls.end(), block.nulls.begin(), block.nulls.end());
     switch (kind) {
     case ValueKind::Real:
-        std::copy(block.reals.begin(), block.reals.end(), to(reals));
+        reals.insert(reals.end(), block.reals.begin(), block.reals.end());
         break;
     case ValueKind::Decimal:
-        std::copy(block.decimals.begin(), block.decimals.end(), to(decimals));
+        decimals.insert(decimals.end(), block.decimals.begin(), block.decimals.end());
         break;
     case ValueKind::Text:
-        std::move(block.texts.begin(), block.texts.end(), to(texts));
+        texts.append(std::move(block.texts));
         break;
     case ValueKind::Binary:
-        std::move(block.binaries.begin(), block.binaries.end(), to(binaries));
+        binaries.insert(binaries.end(), std::make_move_iterator(block.binaries.begin()),
+                        std::make_move_iterator(block.binaries.end()));
         break;
     default:
-        std::copy(block.integers.begin(), block.integers.end(), to(integers));
+        integers.insert(integers.end(), block.integers.begin(), block.integers.end());
+        break;
+    }
+    block = Column();
+}
+
+void Column::reserve(size_t rows) {
+    nulls.reserve(rows);
+    switch (kind) {
+    case ValueKind::Real:
+        reals.reserve(rows);
+        break;
+    case ValueKind::Decimal:
+        decimals.reserve(rows);
+        break;
+    case ValueKind::Text:
+        texts.reserve(rows);
+        break;
+    case ValueKind::Binary:
+        binaries.reserve(rows);
+        break;
+    default:
+        integers.reserve(rows);
         break;
     }
 }
@@ -132,7 +153,7 @@ void Column::set(int row, Cell&& cell) {
         decimals[r] = cell.decimal;
         break;
     case ValueKind::Text:
-        texts[r] = std::move(cell.text);
+        texts.set(r, std::move(cell.text));
         break;
     case ValueKind::Binary:
         binaries[r] = std::move(cell.binary);
@@ -231,6 +252,26 @@ int RecordStorage::appendNullRows(int count) {
     m_deleted.resize(size_t(m_rowCount), 0);
     dropDerived();
     return first;
+}
+
+void RecordStorage::appendBlocks(std::vector<std::vector<Column>>& blocks) {
+    size_t added = 0;
+    for (const std::vector<Column>& block : blocks)
+        added += block.empty() ? 0 : block.front().nulls.size();
+    const size_t rows = size_t(m_rowCount) + added;
+    forEachRange(fieldCount(), [&]() -> RangeWork {
+        return [&](int field) {
+            Column& column = m_columns[size_t(field)];
+            column.reserve(rows);
+            for (std::vector<Column>& block : blocks) {
+                if (!block.empty())
+                    column.append(std::move(block[size_t(field)]));
+            }
+        };
+    });
+    m_rowCount = int(rows);
+    m_deleted.resize(rows, 0);
+    dropDerived();
 }
 
 void RecordStorage::deleteRow(int row) {

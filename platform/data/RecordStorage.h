@@ -11,6 +11,7 @@
 #include "data/Recordset.h"
 #include "data/RowOrder.h"
 #include "data/SortOrder.h"
+#include "data/TextColumn.h"
 
 #include <QHash>
 #include <QList>
@@ -29,7 +30,7 @@ struct Column {
     std::vector<qint64> integers; // Integer, Unsigned, Boolean, DateTime, Date, Time
     std::vector<double> reals;
     std::vector<Decimal> decimals;
-    std::vector<QString> texts;
+    TextColumn texts;
     std::vector<QByteArray> binaries;
     std::vector<quint8> nulls; // 1 = Null
     // DateTime: a local QDateTime costs microseconds to make (the C library's time-zone rules);
@@ -39,8 +40,9 @@ struct Column {
     bool isNull(int row) const { return nulls[size_t(row)] != 0; }
     QVariant value(int row) const;
     void resize(size_t rows); // new rows are Null
-    /// Moves every row of `block`, a column of the same kind, into the rows from `at` on.
-    void moveRowsFrom(Column&& block, size_t at);
+    void reserve(size_t rows);
+    /// Appends every row of `block`, a column of the same kind, and empties `block`.
+    void append(Column&& block);
     void set(int row, Cell&& cell);
 };
 
@@ -71,11 +73,10 @@ public:
     // ---- changes ----
     /// Converts and appends one row (Recordset::AppendRow); throws Error naming field and value.
     void appendRow(const QVariantList& values);
-    /// Appends `count` rows of Nulls; answers the number of the first. The XML reader then
-    /// writes their values into writableColumn().
-    int appendNullRows(int count);
-    Column& writableColumn(int field) { return m_columns[size_t(field)]; }
-    std::vector<Column>& writableColumns() { return m_columns; }
+    /// Appends the rows of `blocks` in their order (each block a column per field, of the
+    /// fields' kinds, as the XML reader reads them), column by column on several threads, each
+    /// column grown once; each block's column is freed as soon as it is appended.
+    void appendBlocks(std::vector<std::vector<Column>>& blocks);
     void deleteRow(int row);
     /// Converts `value` as appendRow does and writes it into `field` of `row`; throws Error
     /// naming field and value, writing nothing. Drops what was worked out from the values (key
@@ -128,6 +129,8 @@ private:
     Cell cellFor(int field, const QVariant& value) const;
     /// Forgets what was worked out from the values, after they changed.
     void dropDerived();
+    /// Appends `count` rows of Nulls; answers the number of the first.
+    int appendNullRows(int count);
 
     QList<FieldInfo> m_fields;
     QHash<QString, int> m_fieldByName; // as spelt, tried first: folding costs an allocation

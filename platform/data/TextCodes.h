@@ -1,11 +1,15 @@
 #pragma once
-// TextCells: the QStrings of one text column while the XML reader fills it.
+// TextCodes: the codes of one text column's block while the XML reader fills it.
 //
 // List columns (names, operators, states) repeat a few texts over many rows. A text whose bytes
-// were met recently hands back the QString made for them then, implicitly shared, so that the
-// cell costs neither a decoding nor an allocation of its own. It keeps a copy of the bytes it
+// were met recently has its QString made then: it is added once to each block it occurs in,
+// and every further cell of the block gets its code (TextColumn), so that a cell costs neither
+// a decoding, an allocation nor a reference count of its own. It keeps a copy of the bytes it
 // compares against, so that the document they came from can go as soon as its rows are read.
 // Private to the XML reader.
+
+#include "data/TextColumn.h"
+#include "data/WordLoads.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -16,16 +20,21 @@
 
 namespace ado::detail {
 
-/// Hashes the bytes of a text for TextCells: eight bytes at a time, the last word overlapping
+/// Hashes the bytes of a text for TextCodes: eight bytes at a time, the last word overlapping
 /// the one before, so that no byte loop stores what a word load then waits for.
 struct TextBytesHash {
     quint64 operator()(std::string_view bytes) const;
 };
 
-template <typename Hash = TextBytesHash> class TextCellsWith {
+template <typename Hash = TextBytesHash> class TextCodesWith {
 public:
-    /// The QString of the UTF-8 `bytes`.
-    QString text(std::string_view bytes);
+    /// Codes answered from now on name texts of `block`, until the next block starts.
+    void startBlock(TextColumn& block) {
+        m_block = &block;
+        ++m_blockNumber;
+    }
+    /// The code in the block of the text of the UTF-8 `bytes`.
+    quint32 code(std::string_view bytes);
 
 private:
     // Longer texts are rarely list values; comparing them would cost more than it saves.
@@ -35,13 +44,16 @@ private:
 
     struct Slot {
         QString text;
+        quint32 blockNumber = 0; // of the block that holds the text at codeInBlock
+        quint32 codeInBlock = 0;
         quint8 size = 0;
         bool used = false;
         char kept[maximumKeptBytes]; // the text's bytes, size of them
         std::string_view bytes() const { return {kept, size}; }
     };
 
-    QString grownWith(std::string_view bytes);
+    quint32 grownWith(std::string_view bytes);
+    quint32 codeOf(Slot& slot);
     size_t slotOf(std::string_view bytes) const { return size_t(Hash()(bytes) >> m_shift); }
     static bool sameBytes(std::string_view a, std::string_view b);
 
@@ -52,31 +64,17 @@ private:
     std::vector<Slot> m_slots = std::vector<Slot>(firstSlots);
     int m_shift = 64 - std::countr_zero(firstSlots);
     size_t m_displaced = 0; // texts displaced from their slot since the table last grew
+    TextColumn* m_block = nullptr;
+    quint32 m_blockNumber = 0; // slots of no block have 0
 };
 
-using TextCells = TextCellsWith<>;
+using TextCodes = TextCodesWith<>;
 
 // ---- Implementation ----
 
-namespace textcells {
-
-inline quint64 load64(const char* p) {
-    quint64 word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-inline quint64 load32(const char* p) {
-    quint32 word;
-    std::memcpy(&word, p, 4);
-    return word;
-}
-
-} // namespace textcells
-
 inline quint64 TextBytesHash::operator()(std::string_view bytes) const {
-    using textcells::load32;
-    using textcells::load64;
+    using words::load32;
+    using words::load64;
     constexpr quint64 factor = 0x9E3779B97F4A7C15ULL;
     const char* p = bytes.data();
     const size_t size = bytes.size();
@@ -98,22 +96,33 @@ inline quint64 TextBytesHash::operator()(std::string_view bytes) const {
     return hash ^ (hash >> 32);
 }
 
-template <typename Hash> QString TextCellsWith<Hash>::text(std::string_view bytes) {
+template <typename Hash> quint32 TextCodesWith<Hash>::code(std::string_view bytes) {
+    if (bytes.empty())
+        return 0;
     if (bytes.size() > maximumKeptBytes)
-        return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        return m_block->addText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
     Slot& slot = m_slots[slotOf(bytes)];
     if (slot.used && sameBytes(slot.bytes(), bytes))
-        return slot.text;
+        return codeOf(slot);
     if (slot.used && ++m_displaced > m_slots.size() / 2 && m_slots.size() < maximumSlots)
         return grownWith(bytes);
     slot.used = true;
     slot.size = quint8(bytes.size());
     std::memcpy(slot.kept, bytes.data(), bytes.size());
     slot.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
-    return slot.text;
+    slot.blockNumber = 0;
+    return codeOf(slot);
 }
 
-template <typename Hash> QString TextCellsWith<Hash>::grownWith(std::string_view bytes) {
+template <typename Hash> quint32 TextCodesWith<Hash>::codeOf(Slot& slot) {
+    if (slot.blockNumber != m_blockNumber) {
+        slot.blockNumber = m_blockNumber;
+        slot.codeInBlock = m_block->addText(slot.text);
+    }
+    return slot.codeInBlock;
+}
+
+template <typename Hash> quint32 TextCodesWith<Hash>::grownWith(std::string_view bytes) {
     std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
     --m_shift;
@@ -122,13 +131,13 @@ template <typename Hash> QString TextCellsWith<Hash>::grownWith(std::string_view
         if (slot.used)
             m_slots[slotOf(slot.bytes())] = std::move(slot);
     }
-    return text(bytes);
+    return code(bytes);
 }
 
 template <typename Hash>
-bool TextCellsWith<Hash>::sameBytes(std::string_view a, std::string_view b) {
-    using textcells::load32;
-    using textcells::load64;
+bool TextCodesWith<Hash>::sameBytes(std::string_view a, std::string_view b) {
+    using words::load32;
+    using words::load64;
     const size_t size = a.size();
     if (size != b.size())
         return false;
