@@ -27,7 +27,9 @@
 // A long text is read on the calling thread and idle threads of Qt's global pool, up to eight
 // in all and never more than the process's cores; the environment variable QZ_XML_READ_THREADS
 // sets how many may take part (1: the calling thread alone). The answer is the same whatever
-// the number. After a load of 64 MiB or more the memory it freed is given back to the system
+// the number. Chunks of a long list that hold plain rows alone are read straight from their
+// bytes, without a document tree; QZ_XML_ROW_SCAN=0 turns that off (the answer is the same
+// either way). After a load of 64 MiB or more the memory it freed is given back to the system
 // (malloc_trim), so that one large list does not leave the process that much larger.
 
 #include "data/Recordset.h"

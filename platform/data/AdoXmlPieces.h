@@ -1,16 +1,22 @@
 #pragma once
 // A long list read in pieces, on several threads: its text is cut into a skeleton (the document
 // with its data section's content cut out) and chunks that start where a row starts; each
-// chunk is parsed and its rows read into a block of columns by one thread, its document
-// dropped as soon as its rows are read, and the blocks are moved into the storage. The cut is
-// checked, not trusted: a chunk that does not parse or holds anything but rows refuses the
-// pieces, and the caller then reads the text whole. Private to the XML reader.
+// chunk's rows are read into a block of columns by one thread, straight from its bytes when it
+// holds plain rows alone (RowScanner.h), or else from its parsed document, dropped as soon as
+// its rows are read; then the blocks are moved into the storage. The cut is checked, not
+// trusted: a chunk that does not parse or holds anything but rows refuses the pieces, and the
+// caller then reads the text whole. Private to the XML reader.
 
+#include "data/ParsedTexts.h"
 #include "data/RecordStorage.h"
+#include "data/Recordset.h"
+#include "data/RowScanner.h"
 
 #include <QByteArray>
+#include <QString>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
@@ -30,13 +36,24 @@ struct PiecesOfText {
 /// worth reading in pieces; nothing otherwise. Whether the cuts fell between rows is not known
 /// here: a chunk that does not parse as rows alone, or a skeleton that does not read, shows
 /// that one did not.
-std::optional<PiecesOfText> cutAtRows(QByteArray& utf8);
+/// Chunks are cut about `bytesPerChunk` apart, and texts shorter than twice that are left whole.
+std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk = size_t(1) << 20);
 
-/// Reads the rows of one chunk, numbered from `firstRow` on, into a block of columns of their
-/// own; throws Error for one that does not read. Made once per thread, so that it can keep the
-/// texts it made for the next chunk.
-using BlockReader =
-    std::function<std::vector<Column>(const std::vector<pugi::xml_node>& rows, int firstRow)>;
+/// Reads the rows of one chunk into a block of columns of their own. Made once per thread, so
+/// that it can keep the texts it made for the next chunk.
+class BlockReader {
+public:
+    virtual ~BlockReader() = default;
+    /// Reads `rows`, numbered from `firstRow` on, whose names and values lie in `parsed`;
+    /// throws Error for one that does not read.
+    virtual std::vector<Column> read(const std::vector<pugi::xml_node>& rows, int firstRow,
+                                     const ParsedTexts& parsed) = 0;
+    /// Reads the rows `scanner` finds in `parsed`, numbered from `firstRow` on; throws Error for
+    /// one that does not read. Nothing when the scanner meets text that is not a plain row: the
+    /// rows read before it are then forgotten, for the chunk to be parsed and read again.
+    virtual std::optional<std::vector<Column>> read(RowScanner& scanner, int firstRow,
+                                                    const ParsedTexts& parsed) = 0;
+};
 
 /// Whether a node of a chunk is a row.
 using RowTest = std::function<bool(pugi::xml_node)>;
@@ -45,7 +62,15 @@ using RowTest = std::function<bool(pugi::xml_node)>;
 /// to `storage`. Throws Error (with the whole text kept, and nothing appended) for
 /// a chunk that does not parse, holds anything but rows or has a row that does not read; row
 /// numbers are then counted per thread, so such a refusal is never to be shown.
+/// A chunk that holds plain rows alone is scanned (RowScanner) instead, its rows' element
+/// names checked by `isRowName`; QZ_XML_ROW_SCAN=0 in the environment turns that off.
 void readChunks(PiecesOfText& pieces, unsigned parseOptions, const RowTest& isRow,
-                const std::function<BlockReader()>& makeReader, RecordStorage& storage);
+                const RowScanner::RowNameTest& isRowName,
+                const std::function<std::unique_ptr<BlockReader>()>& makeReader,
+                RecordStorage& storage);
+
+/// The answer of XmlBytesToRecordset, with a text of any length read in pieces of about
+/// `bytesPerChunk` bytes: tests read small documents in small pieces with it.
+RecordsetPtr xmlBytesToRecordsetInPieces(QByteArray utf8, size_t bytesPerChunk, QString* error);
 
 } // namespace ado::detail

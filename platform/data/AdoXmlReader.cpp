@@ -7,6 +7,7 @@
 #include "data/AdoXmlFormat.h"
 #include "data/AdoXmlPieces.h"
 #include "data/ParallelRanges.h"
+#include "data/ParsedTexts.h"
 #include "data/RecordsetView.h"
 #include "data/TextCodes.h"
 #include "data/XmlText.h"
@@ -87,10 +88,13 @@ public:
         return {};
     }
 
-    std::string_view elementUri(pugi::xml_node node) const {
-        return resolve(split(node.name()).first, true);
+    std::string_view elementUri(pugi::xml_node node) const { return elementUri(node.name()); }
+    /// The namespace of an element named `name` (with its prefix).
+    std::string_view elementUri(std::string_view name) const {
+        return resolve(split(name).first, true);
     }
-    static std::string_view localName(pugi::xml_node node) { return split(node.name()).second; }
+    static std::string_view localName(pugi::xml_node node) { return localName(node.name()); }
+    static std::string_view localName(std::string_view name) { return split(name).second; }
 
 private:
     static std::pair<std::string_view, std::string_view> split(std::string_view name) {
@@ -129,13 +133,16 @@ struct ColumnDeclaration {
 // ranges of rows can be read at the same time.
 struct RowFormat {
     const std::vector<std::string_view>& xmlNames; // by column
+    std::vector<detail::KnownName> knownNames;     // by column
     std::unordered_map<std::string_view, int> columnByName;
     RecordStorage& storage;
+    detail::ParsedTexts document; // the whole document's, when it is read whole
 };
 
-// Reads rows into blocks of columns. Each thread has one of its own; they share nothing but the
-// format and the document, which they only read.
-class RowReader {
+// Reads rows into blocks of columns: a range of a document's rows, or a chunk's rows. Each
+// thread has one of its own; they share nothing but the format and the document, which they
+// only read.
+class RowReader final : public detail::BlockReader {
 public:
     explicit RowReader(const RowFormat& format) : m_format(format) {
         const size_t columns = format.xmlNames.size();
@@ -151,42 +158,95 @@ public:
 
     /// Reads `nodes[begin, end)`, numbered from `firstRow` on, into a block of columns of their
     /// own; throws Error for the first that does not read.
-    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, size_t begin,
-                                     size_t end, int firstRow) {
-        const RecordStorage& storage = m_format.storage;
-        std::vector<detail::Column> block(size_t(storage.fieldCount()));
-        for (size_t i = 0; i < block.size(); ++i) {
-            block[i].kind = storage.column(int(i)).kind;
-            block[i].resize(end - begin);
-            if (m_textCodes[i])
-                m_textCodes[i]->startBlock(block[i].texts);
+    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                          size_t end, int firstRow) {
+        return readRange(nodes, begin, end, firstRow, m_format.document);
+    }
+
+    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow,
+                                     const detail::ParsedTexts& parsed) override {
+        return readRange(nodes, 0, nodes.size(), firstRow, parsed);
+    }
+
+    std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner, int firstRow,
+                                                    const detail::ParsedTexts& parsed) override {
+        m_parsed = parsed;
+        std::vector<detail::Column> block = emptyBlock();
+        size_t rows = 0;
+        size_t capacity = 0;
+        while (true) {
+            switch (scanner.next(m_scanned)) {
+            case detail::RowScanner::Step::Row:
+                break;
+            case detail::RowScanner::Step::End:
+                resizeBlock(block, rows);
+                return block;
+            case detail::RowScanner::Step::NotPlain:
+                m_seenInRow.assign(m_seenInRow.size(), -1); // the rows are read again
+                return std::nullopt;
+            }
+            if (rows == capacity) {
+                capacity = rowsToHold(scanner, rows);
+                resizeBlock(block, capacity);
+            }
+            int column = -1;
+            for (const detail::ScannedAttribute& attribute : m_scanned)
+                column = readAttribute(attribute.name, attribute.value, column,
+                                       firstRow + int(rows), block, rows);
+            ++rows;
         }
+    }
+
+private:
+    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
+                                          size_t end, int firstRow,
+                                          const detail::ParsedTexts& parsed) {
+        m_parsed = parsed;
+        std::vector<detail::Column> block = emptyBlock();
+        resizeBlock(block, end - begin);
         for (size_t i = begin; i < end; ++i)
             readRow(nodes[i], firstRow + int(i - begin), block, i - begin);
         return block;
     }
 
-private:
-    // Whether the attribute name `name` (zero-terminated) is `known`.
-    static bool sameName(const char* name, std::string_view known) {
-        for (size_t i = 0; i < known.size(); ++i) {
-            if (name[i] != known[i])
-                return false; // also where `name` ends first: its 0 differs
+    // A block of no rows, whose texts the text columns' codes name from now on.
+    std::vector<detail::Column> emptyBlock() {
+        const RecordStorage& storage = m_format.storage;
+        std::vector<detail::Column> block(size_t(storage.fieldCount()));
+        for (size_t i = 0; i < block.size(); ++i) {
+            block[i].kind = storage.column(int(i)).kind;
+            if (m_textCodes[i])
+                m_textCodes[i]->startBlock(block[i].texts);
         }
-        return name[known.size()] == 0;
+        return block;
     }
 
+    // The rows a block is made to hold once `rows` are scanned: as many more as the rest of the
+    // chunk holds at the length of the rows so far, and a sixteenth more, so that a block is
+    // made once or twice and never grown row by row (each growth copies it whole).
+    static size_t rowsToHold(const detail::RowScanner& scanner, size_t rows) {
+        const size_t scanned = std::max<size_t>(1, scanner.bytesScanned());
+        const size_t more = scanner.bytesLeft() * rows / scanned;
+        return rows + more + more / 16 + 16;
+    }
+
+    static void resizeBlock(std::vector<detail::Column>& block, size_t rows) {
+        for (detail::Column& column : block)
+            column.resize(rows);
+    }
+
+private:
     // The column of the attribute named `name`, which follows an attribute of the column
     // `previous` (-1: it is the row's first); -1 for a name the schema does not declare.
     int columnOf(const char* name, int previous) {
         // Rows list their attributes in the schema's order, leaving out Nulls: the next column
         // is tried first, then the one that followed `previous` last time (after a Null).
         const int next = previous + 1;
-        if (size_t(next) < m_format.xmlNames.size() &&
-            sameName(name, m_format.xmlNames[size_t(next)]))
+        if (size_t(next) < m_format.knownNames.size() &&
+            m_parsed.isName(name, m_format.knownNames[size_t(next)]))
             return next;
         int& followed = m_followers[size_t(next)];
-        if (followed >= 0 && sameName(name, m_format.xmlNames[size_t(followed)]))
+        if (followed >= 0 && m_parsed.isName(name, m_format.knownNames[size_t(followed)]))
             return followed;
         const auto found = m_format.columnByName.find(std::string_view(name));
         const int column = found == m_format.columnByName.end() ? -1 : found->second;
@@ -204,8 +264,8 @@ private:
         int column = -1;
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
             const char* value = a.value();
-            column = readAttribute(a.name(), std::string_view(value, std::strlen(value)), column,
-                                   row, columns, at);
+            column = readAttribute(a.name(), std::string_view(value, m_parsed.length(value)),
+                                   column, row, columns, at);
         }
     }
 
@@ -332,6 +392,8 @@ private:
     std::vector<int> m_followers;
     std::vector<int> m_seenInRow; // by column: the last row that gave it
     std::vector<std::optional<detail::TextCodes>> m_textCodes; // by column; for text columns
+    std::vector<detail::ScannedAttribute> m_scanned;           // the row being scanned
+    detail::ParsedTexts m_parsed; // where the names and values of the rows being read lie
 };
 
 // Rows are read in ranges of 4096, each into a block of its own, by this thread and, for a long
@@ -348,7 +410,7 @@ void readRows(const RowFormat& format, const std::vector<pugi::xml_node>& rows,
         return [&, reader = std::make_shared<RowReader>(format)](int range) {
             const size_t begin = size_t(range) * rowsPerRange;
             blocks[size_t(range)] =
-                reader->read(rows, begin, std::min(count, begin + rowsPerRange), int(begin));
+                reader->readRange(rows, begin, std::min(count, begin + rowsPerRange), int(begin));
         };
     });
     storage.appendBlocks(blocks);
@@ -358,7 +420,9 @@ class Reader {
 public:
     /// A reader of a whole document, or, with `pieces`, of their skeleton, whose rows are read
     /// from their chunks.
-    explicit Reader(detail::PiecesOfText* pieces = nullptr) : m_pieces(pieces) {}
+    explicit Reader(detail::PiecesOfText* pieces) : m_pieces(pieces) {}
+    /// A reader of a whole document parsed in `parsed`.
+    explicit Reader(const detail::ParsedTexts& parsed) : m_pieces(nullptr), m_document(parsed) {}
 
     RecordsetPtr read(pugi::xml_document& document) {
         for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
@@ -575,16 +639,24 @@ private:
     // ---- data ----
 
     bool isRow(pugi::xml_node node) const {
-        if (node.type() != pugi::node_element || Namespaces::localName(node) != m_rowName)
+        return node.type() == pugi::node_element && isRowName(node.name());
+    }
+
+    // Whether an element named `name` (with its prefix) is a row where the data section's
+    // namespaces are in scope.
+    bool isRowName(std::string_view name) const {
+        if (Namespaces::localName(name) != m_rowName)
             return false;
-        return m_rowUri.isEmpty() || m_namespaces.elementUri(node) == m_rowUri.constData();
+        return m_rowUri.isEmpty() || m_namespaces.elementUri(name) == m_rowUri.constData();
     }
 
     void readData(pugi::xml_node data, RecordStorage& storage) {
-        RowFormat format{m_xmlNames, {}, storage};
+        RowFormat format{m_xmlNames, {}, {}, storage, m_document};
         format.columnByName.reserve(m_xmlNames.size());
-        for (size_t i = 0; i < m_xmlNames.size(); ++i)
+        for (size_t i = 0; i < m_xmlNames.size(); ++i) {
+            format.knownNames.emplace_back(m_xmlNames[i]);
             format.columnByName.emplace(m_xmlNames[i], int(i));
+        }
 
         if (m_pieces) {
             readChunks(data, format, storage);
@@ -604,11 +676,9 @@ private:
             refuse(QStringLiteral("The data section was not cut out."));
         detail::readChunks(
             *m_pieces, parseOptions, [this](pugi::xml_node node) { return isRow(node); },
-            [&]() -> detail::BlockReader {
-                return [reader = std::make_shared<RowReader>(format)](
-                           const std::vector<pugi::xml_node>& rows, int firstRow) {
-                    return reader->read(rows, 0, rows.size(), firstRow);
-                };
+            [this](std::string_view name) { return isRowName(name); },
+            [&]() -> std::unique_ptr<detail::BlockReader> {
+                return std::make_unique<RowReader>(format);
             },
             storage);
     }
@@ -645,6 +715,7 @@ private:
     }
 
     detail::PiecesOfText* m_pieces;
+    detail::ParsedTexts m_document;
     Namespaces m_namespaces;
     QByteArray m_rowUri;
     std::string_view m_rowName;
@@ -674,7 +745,7 @@ RecordsetPtr readWhole(QByteArray& utf8) {
         refuse(QStringLiteral("The text is not well-formed XML: %1 (at byte %2).")
                    .arg(QLatin1String(parsed.description()))
                    .arg(qlonglong(parsed.offset)));
-    Reader reader;
+    Reader reader(detail::ParsedTexts(utf8.constData(), size_t(utf8.size())));
     return reader.read(document);
 }
 
@@ -691,13 +762,17 @@ void giveBackFreedMemory(qsizetype textBytes) {
 #endif
 }
 
-// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed.
-RecordsetPtr readUtf8(QByteArray utf8) {
+// A long list's chunks are about this far apart.
+constexpr size_t bytesPerChunk = size_t(1) << 20;
+
+// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed;
+// a text of twice `chunkBytes` or more is read in pieces of about that size when it can be.
+RecordsetPtr readUtf8(QByteArray utf8, size_t chunkBytes = bytesPerChunk) {
     if (utf8.size() > maximumDocumentBytes)
         refuse(QStringLiteral("The document is larger than 256 MiB."));
     const qsizetype textBytes = utf8.size();
     RecordsetPtr records;
-    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8))
+    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8, chunkBytes))
         records = readInPieces(*pieces);
     if (!records)
         records = readWhole(utf8);
@@ -732,14 +807,22 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
 }
 
 RecordsetPtr XmlBytesToRecordset(QByteArray utf8, QString* error) {
+    return detail::xmlBytesToRecordsetInPieces(std::move(utf8), bytesPerChunk, error);
+}
+
+namespace detail {
+
+RecordsetPtr xmlBytesToRecordsetInPieces(QByteArray utf8, size_t bytesPerChunk, QString* error) {
     return answer(error, [&] {
         if (utf8.size() > maximumDocumentBytes)
             refuse(QStringLiteral("The document is larger than 256 MiB."));
         if (detail::isBlank(std::string_view(utf8.constData(), size_t(utf8.size()))))
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
         detail::checkUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
-        return readUtf8(std::move(utf8));
+        return readUtf8(std::move(utf8), bytesPerChunk);
     });
 }
+
+} // namespace detail
 
 } // namespace ado

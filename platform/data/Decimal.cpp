@@ -90,7 +90,47 @@ Decimal Decimal::fromUnsigned(quint64 value) {
     return DecimalAccess::make(Int128(value), 0);
 }
 
+namespace {
+
+// Reads the shape stored amounts are written in, an optional '-', digits and an optional
+// fraction, of at most 18 digits in all (which a 64-bit number holds): false for any other
+// text, which the general reading then takes.
+bool readShortDecimal(std::string_view text, Int128& coefficient, int& scale) {
+    constexpr size_t mostDigits = 18;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    p += negative ? 1 : 0;
+    if (size_t(end - p) > mostDigits + 1) // the digits and a point
+        return false;
+    quint64 digits = 0;
+    size_t count = 0;
+    const char* point = nullptr;
+    for (; p != end; ++p) {
+        const unsigned digit = unsigned(*p) - '0';
+        if (digit <= 9) {
+            digits = digits * 10 + digit;
+            ++count;
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || count > mostDigits)
+        return false;
+    scale = point ? int(end - point - 1) : 0;
+    coefficient = negative ? -Int128(digits) : Int128(digits);
+    return true;
+}
+
+} // namespace
+
 std::optional<Decimal> Decimal::fromText(std::string_view text) {
+    Int128 shortCoefficient = 0;
+    int shortScale = 0;
+    if (readShortDecimal(text, shortCoefficient, shortScale))
+        return DecimalAccess::make(shortCoefficient, shortScale);
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';

@@ -87,9 +87,12 @@ int shownSlotOfInteger(const RecordsetView& view, const detail::LocatePlan& plan
     if (value < plan.range.min || value > plan.range.max)
         return -1;
     const detail::KeyIndex& index = *plan.index;
+    // Storage order as loaded (see shownSlotOfChain), answered here without a call.
+    if (view.sort.empty() && view.order.isPlain())
+        return index.findInteger(value);
     // An order of its own (sorted, filtered, or made after deletions) maps a dense index's keys
     // to its slots itself: one read instead of the index's row and then the order's slot of it.
-    // Storage order needs no map: there the row the index names is its slot.
+    // Storage order needs no map, deletions or not: there the row the index names is its slot.
     if (!index.isDense() || view.order.isIdentity() || view.order.slotCount() == 0)
         return shownSlotOfChain(view, index, index.findInteger(value));
     const int position = index.densePosition(value);

@@ -296,7 +296,42 @@ bool parseBoolean(std::string_view text, bool& value) {
     return false;
 }
 
+namespace {
+
+// The value of the two digits at p; -1 when they are not both digits.
+int twoDigits(const char* p) {
+    const unsigned high = unsigned(p[0]) - '0';
+    const unsigned low = unsigned(p[1]) - '0';
+    return high <= 9 && low <= 9 ? int(high * 10 + low) : -1;
+}
+
+// Reads "yyyy-MM-ddTHH:mm:ss", the shape every writer of the format gives a time stamp, in one
+// go: false for any other text, which the general reading then takes.
+bool readPlainDateTime(std::string_view text, qint64& naiveMs) {
+    if (text.size() != 19)
+        return false;
+    const char* p = text.data();
+    if (p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':')
+        return false;
+    const int century = twoDigits(p), yearOfCentury = twoDigits(p + 2), month = twoDigits(p + 5),
+              day = twoDigits(p + 8), hour = twoDigits(p + 11), minute = twoDigits(p + 14),
+              second = twoDigits(p + 17);
+    if ((century | yearOfCentury | month | day | hour | minute | second) < 0)
+        return false;
+    const int year = century * 100 + yearOfCentury;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
+        hour > 23 || minute > 59 || second > 59)
+        return false;
+    naiveMs =
+        julianDayOf(year, month, day) * msPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL;
+    return true;
+}
+
+} // namespace
+
 bool parseDateTime(std::string_view text, qint64& naiveMs) {
+    if (readPlainDateTime(text, naiveMs))
+        return true;
     text = trimmed(text);
     const char* p = text.data();
     const char* end = p + text.size();

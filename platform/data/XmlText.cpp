@@ -438,6 +438,44 @@ bool isPlainThreeBytes(const unsigned char* bytes, size_t size, size_t at) {
            (bytes[at + 1] & 0xC0) == 0x80 && (bytes[at + 2] & 0xC0) == 0x80;
 }
 
+// Whether the block bytes[at, at + 16), which begins a sequence and whose doubtful bytes
+// (doubtfulBytes) are `doubtful`, holds nothing but characters that need no further look:
+// ASCII that XML allows other than '&', and plain three-byte characters (isPlainThreeBytes),
+// the last of which may reach past the block. Then `next` is where the sequence after the
+// block's last begins. Chinese text takes 16 bytes at once so, instead of a look per character.
+bool isPlainBlock(const unsigned char* bytes, size_t size, size_t at, unsigned doubtful,
+                  size_t& next) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    // Compared as signed bytes: 0x80 to 0xBF are -128 to -65, 0xE1 to 0xEC are -31 to -20.
+    const unsigned continuations =
+        unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(c, _mm_set1_epi8(char(0xC0)))));
+    const unsigned leads =
+        unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(char(0xE0))),
+                                                 _mm_cmplt_epi8(c, _mm_set1_epi8(char(0xED))))));
+    if ((doubtful & ~(leads | continuations)) != 0 ||
+        continuations != ((leads << 1 | leads << 2) & 0xFFFF))
+        return false;
+    // A lead among the last two bytes has its continuations, or one of them, after the block.
+    const size_t beyond = leads & 0x8000 ? 2 : leads & 0x4000 ? 1 : 0;
+    if (size - at < 16 + beyond)
+        return false;
+    for (size_t i = 0; i < beyond; ++i) {
+        if ((bytes[at + 16 + i] & 0xC0) != 0x80)
+            return false;
+    }
+    next = at + 16 + beyond;
+    return true;
+#else
+    (void)bytes;
+    (void)size;
+    (void)at;
+    (void)doubtful;
+    (void)next;
+    return false;
+#endif
+}
+
 // The check of the sequences that begin in bytes[start, end); the last may reach past `end`.
 RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
     RangeCheck check;
@@ -446,6 +484,8 @@ RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t star
         const size_t block = at;
         unsigned doubtful = unsigned(doubtfulBytes(bytes, block));
         at = block + 16;
+        if (doubtful != 0 && isPlainBlock(bytes, size, block, doubtful, at))
+            continue;
         // Each doubtful byte not taken by the sequence before it begins one; the last may
         // reach past the block, and past the range.
         while (doubtful != 0) {

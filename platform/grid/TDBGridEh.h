@@ -7,9 +7,9 @@
 //
 // The grid reads rows through the data set's scoped active row and never moves the cursor to
 // paint; a mouse press, a click or a key that moves the current cell moves the data set's
-// cursor, before OnMouseDown (or, for keys, OnKeyMove) runs. Rows have one fixed height. Every
-// handler runs under the exception barrier: an error in one reaches the application object, and the
-// grid goes on.
+// cursor, before OnMouseDown (or, for keys, OnKeyMove) runs. Rows have one fixed height.
+// Every handler runs under the exception barrier: an error in one reaches the application
+// object, and the grid goes on.
 //
 // Painting one cell: the row is scoped, the cell parameters are filled (background: the row
 // colour, or the highlight for the current row; the grid's font; text, alignment and check

@@ -44,14 +44,11 @@ bool DeadlineServer::process_and_close_socket(socket_t sock) {
     stream.setDeadline(Clock::now() + m_limits.request);
     if (!stream.handshake())
         return false;
-    serveRequests(stream);
+    serveRequests(stream, stopping);
     return true;
 }
 
-void DeadlineServer::serveRequests(DeadlineStream& stream) {
-    const auto stopping = [this] {
-        return this->stopping();
-    };
+void DeadlineServer::serveRequests(DeadlineStream& stream, const std::function<bool()>& stopping) {
     for (size_t left = keep_alive_max_count_; left > 0; --left) {
         bool closed = false;
         if (!process_request(stream, left == 1, closed, nullptr) || closed || stream.expired())

@@ -15,6 +15,7 @@
 // (its socket-options hook sees only the listening socket).
 
 #include <chrono>
+#include <functional>
 #include <httplib.h>
 #include <string>
 
@@ -46,8 +47,8 @@ public:
 private:
     bool process_and_close_socket(socket_t sock) override;
     /// Serves requests on `stream` until the client closes, a request misses its deadline, the
-    /// connection idles past the keep-alive time, or the server stops.
-    void serveRequests(class DeadlineStream& stream);
+    /// connection idles past the keep-alive time, or `stopping` answers true.
+    void serveRequests(class DeadlineStream& stream, const std::function<bool()>& stopping);
     bool stopping() const { return svr_sock_ == INVALID_SOCKET; }
 
     ConnectionLimits m_limits;

@@ -127,6 +127,9 @@ bool DeadlineStream::fill() {
 }
 
 ssize_t DeadlineStream::write(const char* ptr, size_t size) {
+    // OpenSSL refuses a write of nothing; there is nothing to wait for either.
+    if (size == 0)
+        return m_expired ? -1 : 0;
     while (!m_expired) {
         const Attempt attempt = trySend(ptr, size);
         if (attempt.waitFor == 0)

@@ -58,7 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SignAlone", "-", nullptr}, TextCase{"Empty", "", nullptr},
         TextCase{"Blanks", " 1", nullptr}, TextCase{"TwoPoints", "1.2.3", nullptr},
         TextCase{"Letters", "12abc", nullptr}, TextCase{"Infinity", "inf", nullptr},
-        TextCase{"HexDigits", "0x10", nullptr}, TextCase{"ExponentWithoutDigits", "1e", nullptr}),
+        TextCase{"HexDigits", "0x10", nullptr}, TextCase{"ExponentWithoutDigits", "1e", nullptr},
+        // Up to 18 digits are read in 64 bits, more by the general reading: both alike.
+        TextCase{"EighteenDigits", "123456789012345678", "123456789012345678"},
+        TextCase{"EighteenDigitsNegativeWithFraction", "-1234567890.12345678",
+                 "-1234567890.12345678"},
+        TextCase{"NineteenDigits", "1234567890123456789", "1234567890123456789"},
+        TextCase{"LargestOfEighteenDigits", "-999999999999999999", "-999999999999999999"},
+        TextCase{"EighteenPlacesAfterThePoint", "0.123456789012345678", "0.123456789012345678"},
+        TextCase{"TrailingPoint", "5.", "5"}, TextCase{"SignAndLeadingPoint", "-.5", "-0.5"},
+        TextCase{"SignAndPoint", "-.", nullptr}, TextCase{"PointsSideBySide", "1..2", nullptr},
+        TextCase{"LetterAfterThePoint", "1.a", nullptr}, TextCase{"TwoSigns", "--1", nullptr},
+        TextCase{"TrailingBlank", "1.5 ", nullptr}),
     qztest::ParamName());
 
 struct CompareCase {

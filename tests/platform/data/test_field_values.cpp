@@ -140,9 +140,69 @@ TEST(FieldValuesTest, DatesReadAsQDateCountsThem) {
                 if (read) {
                     ASSERT_EQ(julianDay, QDate(year, month, day).toJulianDay()) << text;
                 }
+                // The same day as a time stamp, as the format writes one.
+                std::snprintf(text, sizeof text, "%04d-%02d-%02dT23:59:59", year, month, day);
+                qint64 naiveMs = -1;
+                ASSERT_EQ(parseDateTime(text, naiveMs), read) << text;
+                if (read) {
+                    ASSERT_EQ(naiveMs, julianDay * ado::detail::msPerDay + 86'399'000) << text;
+                }
             }
         }
     }
 }
+
+struct DateTimeCase {
+    std::string name;
+    const char* text;
+    bool ok;
+    qint64 julianDay; // when ok
+    qint64 msOfDay;
+
+    friend void PrintTo(const DateTimeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FieldValuesDateTimeTest : public ::testing::TestWithParam<DateTimeCase> {};
+
+TEST_P(FieldValuesDateTimeTest, Reads) {
+    const DateTimeCase& c = GetParam();
+    qint64 naiveMs = -1;
+    ASSERT_EQ(parseDateTime(c.text, naiveMs), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(naiveMs, c.julianDay * ado::detail::msPerDay + c.msOfDay);
+    }
+}
+
+constexpr qint64 kLeapDay2024 = 2460370; // 2024-02-29
+constexpr qint64 kMs102030 = (10 * 3600 + 20 * 60 + 30) * 1000LL;
+
+// "yyyy-MM-ddTHH:mm:ss" is read by a short path, every other shape by the general reading.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, FieldValuesDateTimeTest, ::testing::Values(
+    DateTimeCase{"AsTheFormatWritesIt",     "2024-02-29T10:20:30",     true,  kLeapDay2024, kMs102030},
+    DateTimeCase{"LastSecondOfADay",        "2024-02-29T23:59:59",     true,  kLeapDay2024, 86'399'000},
+    DateTimeCase{"FirstDayOfYearOne",       "0001-01-01T00:00:00",     true,  1721426, 0},
+    DateTimeCase{"LastDayOfYear9999",       "9999-12-31T00:00:00",     true,  5373484, 0},
+    DateTimeCase{"NoLeapDay",               "2023-02-29T10:20:30",     false, 0, 0},
+    DateTimeCase{"YearZero",                "0000-01-01T10:20:30",     false, 0, 0},
+    DateTimeCase{"MonthThirteen",           "2024-13-01T10:20:30",     false, 0, 0},
+    DateTimeCase{"MonthZero",               "2024-00-01T10:20:30",     false, 0, 0},
+    DateTimeCase{"DayZero",                 "2024-02-00T10:20:30",     false, 0, 0},
+    DateTimeCase{"Hour24",                  "2024-02-29T24:00:00",     false, 0, 0},
+    DateTimeCase{"Minute60",                "2024-02-29T10:60:30",     false, 0, 0},
+    DateTimeCase{"Second60",                "2024-02-29T10:20:60",     false, 0, 0},
+    DateTimeCase{"LetterAmongDigits",       "2024-02-29T10:2a:30",     false, 0, 0},
+    DateTimeCase{"SlashAmongDigits",        "2024-02-29T10:2/:30",     false, 0, 0},
+    DateTimeCase{"SignInTheYear",           "+024-02-29T10:20:30",     false, 0, 0},
+    DateTimeCase{"OtherSeparator",          "2024-02-29X10:20:30",     false, 0, 0},
+    DateTimeCase{"ColonForADash",           "2024:02-29T10:20:30",     false, 0, 0},
+    DateTimeCase{"SecondsCutShort",         "2024-02-29T10:20:3",      false, 0, 0},
+    DateTimeCase{"BlankForTheT",            "2024-02-29 10:20:30",     true,  kLeapDay2024, kMs102030},
+    DateTimeCase{"LeadingBlank",            " 2024-02-29T10:20:30",    true,  kLeapDay2024, kMs102030},
+    DateTimeCase{"Milliseconds",            "2024-02-29T10:20:30.5",   true,  kLeapDay2024, kMs102030 + 500},
+    DateTimeCase{"NoSeconds",               "2024-02-29T10:20",        true,  kLeapDay2024, kMs102030 - 30'000},
+    DateTimeCase{"DateAlone",               "2024-02-29",              true,  kLeapDay2024, 0}),
+    qztest::ParamName());
+// clang-format on
 
 } // namespace

@@ -300,4 +300,39 @@ INSTANTIATE_TEST_SUITE_P(
                                      "character reference.")}),
     qztest::ParamName());
 
+// Chinese text is checked sixteen bytes at a time: a fault among it is found, and named at its
+// byte, wherever it falls in a block and whatever it is.
+TEST(CheckUtf8, FindsAFaultAmongChineseTextAtEveryPlaceOfABlock) {
+    const QByteArray chinese = QByteArray("\xE6\x88\x90").repeated(12); // 成
+    struct Fault {
+        const char* name;
+        QByteArray bytes;
+        QString (*reason)(qsizetype at);
+    };
+    const Fault faults[] = {
+        {"a stray continuation byte", "\x80", notUtf8},
+        {"a sequence cut short", "\xE6\x88", notUtf8},
+        {"an overlong form", "\xE0\x80\xAF", notUtf8},
+        {"an encoded surrogate", "\xED\xA0\x80", notUtf8},
+        {"a lead of four bytes cut short", "\xF0\x9F\x98", notUtf8},
+        {"a control character", "\x01",
+         [](qsizetype at) {
+             return forbidden("0001", at);
+         }},
+        {"a noncharacter", "\xEF\xBF\xBE",
+         [](qsizetype at) {
+             return forbidden("FFFE", at);
+         }},
+    };
+    for (qsizetype shift = 0; shift < 16; ++shift) {
+        const QByteArray before = QByteArray(shift, 'a') + chinese;
+        EXPECT_EQ(byteRefusal(before + chinese), QString()) << "shifted by " << shift;
+        EXPECT_EQ(byteRefusal(before + "\xC3\xA9\xF0\x9F\x98\x80" + chinese), QString())
+            << "two- and four-byte characters, shifted by " << shift;
+        for (const Fault& fault : faults)
+            EXPECT_EQ(byteRefusal(before + fault.bytes + chinese), fault.reason(before.size()))
+                << fault.name << " at byte " << before.size();
+    }
+}
+
 } // namespace
