@@ -33,17 +33,21 @@ struct ChunkReading {
 // The chunk's rows scanned in `buffer`, a copy of the chunk; nothing when it is not plain rows.
 std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, std::string_view chunk,
                                                 const ChunkReading& how) {
-    thread.buffer.reserve(chunk.size() + 1);
+    thread.buffer.reserve(chunk.size() + RowScanner::padding);
     thread.buffer.assign(chunk.begin(), chunk.end());
-    thread.buffer.push_back(0);
+    thread.buffer.resize(chunk.size() + RowScanner::padding, 0);
     RowScanner scanner(thread.buffer.data(), chunk.size(), how.isRowName);
     return thread.reader->read(scanner, thread.rowsRead,
                                ParsedTexts(thread.buffer.data(), thread.buffer.size()));
 }
 
+// The chunk's rows parsed by pugixml in `buffer`, a copy of the chunk. A zero byte follows the
+// copy: parsing in place, pugixml takes the buffer's last byte for its terminator, and a byte of
+// text that ended a chunk (a stray one before the next row) would go unseen.
 std::vector<Column> parsedChunk(ChunkThread& thread, std::string_view chunk,
                                 const ChunkReading& how) {
     thread.buffer.assign(chunk.begin(), chunk.end());
+    thread.buffer.push_back(0);
     pugi::xml_document fragment;
     if (!fragment.load_buffer_inplace(thread.buffer.data(), thread.buffer.size(),
                                       how.parseOptions | pugi::parse_fragment, pugi::encoding_utf8))

@@ -186,9 +186,7 @@ public:
                 return std::nullopt;
             }
             if (rows == capacity) {
-                // As many more as the rest of the chunk holds at the rows' length so far.
-                capacity = rows + 16 +
-                           scanner.bytesLeft() * rows / std::max<size_t>(1, scanner.bytesScanned());
+                capacity = rowsToHold(scanner, rows);
                 resizeBlock(block, capacity);
             }
             int column = -1;
@@ -221,6 +219,15 @@ private:
                 m_textCodes[i]->startBlock(block[i].texts);
         }
         return block;
+    }
+
+    // The rows a block is made to hold once `rows` are scanned: as many more as the rest of the
+    // chunk holds at the length of the rows so far, and a sixteenth more, so that a block is
+    // made once or twice and never grown row by row (each growth copies it whole).
+    static size_t rowsToHold(const detail::RowScanner& scanner, size_t rows) {
+        const size_t scanned = std::max<size_t>(1, scanner.bytesScanned());
+        const size_t more = scanner.bytesLeft() * rows / scanned;
+        return rows + more + more / 16 + 16;
     }
 
     static void resizeBlock(std::vector<detail::Column>& block, size_t rows) {

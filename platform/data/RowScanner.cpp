@@ -1,8 +1,12 @@
 #include "data/RowScanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ado::detail {
 
@@ -47,10 +51,66 @@ char* skipBlanks(char* at) {
     return at;
 }
 
+#if defined(__SSE2__)
+// A bit per byte of the 16 at `at` that ends a run of name bytes.
+unsigned notNameBytes(const char* at) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // x <= limit, unsigned, for each byte.
+    const auto atMost = [](__m128i x, char limit) {
+        const __m128i bound = _mm_set1_epi8(limit);
+        return _mm_cmpeq_epi8(_mm_max_epu8(x, bound), bound);
+    };
+    const __m128i letter =
+        atMost(_mm_sub_epi8(_mm_or_si128(c, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const __m128i digitOrColon = atMost(_mm_sub_epi8(c, _mm_set1_epi8('0')), 10);
+    const __m128i dashOrDot = atMost(_mm_sub_epi8(c, _mm_set1_epi8('-')), 1);
+    const __m128i underscore = _mm_cmpeq_epi8(c, _mm_set1_epi8('_'));
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(letter, digitOrColon), _mm_or_si128(dashOrDot, underscore));
+    // Bytes from 0x80 on (their sign bit) are name bytes too.
+    return ~unsigned(_mm_movemask_epi8(name) | _mm_movemask_epi8(c)) & 0xFFFF;
+}
+
+// A bit per byte of the 16 at `at` that a value's plain run stops at: its quote, '&', '<' and
+// every byte below 0x20 (the zero after the text among them).
+unsigned valueStops(const char* at, char quote) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_max_epu8(c, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+    const __m128i marks = _mm_or_si128(
+        _mm_cmpeq_epi8(c, _mm_set1_epi8(quote)),
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('&')), _mm_cmpeq_epi8(c, _mm_set1_epi8('<'))));
+    return unsigned(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+}
+#endif
+
+// Past the name bytes from `at` on.
 char* skipNameBytes(char* at) {
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        if (const unsigned stops = notNameBytes(at))
+            return at + std::countr_zero(stops);
+    }
+#else
     while (is(*at, nameByte))
         ++at;
     return at;
+#endif
+}
+
+// Past the bytes from `at` on that stand for themselves in a value quoted by `quote` (the
+// other quote among them).
+char* skipPlainValue(char* at, char quote) {
+#if defined(__SSE2__)
+    for (;; at += 16) {
+        if (const unsigned stops = valueStops(at, quote))
+            return at + std::countr_zero(stops);
+    }
+#else
+    while (is(*at, plainValue) || (*at != quote && (*at == '"' || *at == '\'')))
+        ++at;
+    return at;
+#endif
 }
 
 bool isXmlCharacter(char32_t c) {
@@ -120,6 +180,54 @@ std::pair<char, char*> predefinedEntity(char* at) {
     return {0, nullptr};
 }
 
+// Scans the quoted value at `at` (its quote) in place into `value`: references decoded, raw
+// tabs, line feeds, carriage returns and CR LF pairs made one blank each, a zero after it.
+// Answers the byte after its closing quote; null when it is not plain.
+char* scannedValue(char* at, std::string_view& value) {
+    const char quote = *at;
+    if (quote != '"' && quote != '\'')
+        return nullptr;
+    char* const start = ++at;
+    char* out = start; // where the value's next byte goes: behind `at` once a reference is decoded
+    while (true) {
+        char* const run = at;
+        at = skipPlainValue(at, quote);
+        if (out != run)
+            std::memmove(out, run, size_t(at - run));
+        out += at - run;
+        const char c = *at;
+        if (c == quote) {
+            *out = 0;
+            value = std::string_view(start, size_t(out - start));
+            return at + 1;
+        }
+        if (c == '"' || c == '\'') {
+            *out++ = c;
+            ++at;
+        } else if (c == '\t' || c == '\n') {
+            *out++ = ' ';
+            ++at;
+        } else if (c == '\r') {
+            *out++ = ' ';
+            at += at[1] == '\n' ? 2 : 1;
+        } else if (c == '&' && at[1] == '#') {
+            const auto [character, end] = characterReference(at);
+            if (!end)
+                return nullptr;
+            out = writeUtf8(out, character); // never longer than the reference
+            at = end;
+        } else if (c == '&') {
+            const auto [character, end] = predefinedEntity(at);
+            if (!end)
+                return nullptr;
+            *out++ = character;
+            at = end;
+        } else {
+            return nullptr; // '<', a control byte, or the end of the text
+        }
+    }
+}
+
 } // namespace
 
 RowScanner::RowScanner(char* text, size_t size, RowNameTest isRowName)
@@ -136,92 +244,51 @@ bool RowScanner::isRowName(std::string_view name) {
 
 RowScanner::Step RowScanner::next(std::vector<ScannedAttribute>& attributes) {
     attributes.clear();
-    char* at = skipBlanks(m_at);
-    if (*at != '<')
-        return *at == 0 && at == m_end ? Step::End : Step::NotPlain;
+    char* at = m_at;
+    if (*at != '<') {
+        at = skipBlanks(at);
+        if (*at != '<')
+            return *at == 0 && at == m_end ? Step::End : Step::NotPlain;
+    }
     char* const name = ++at;
     if (!is(*name, nameStart))
         return Step::NotPlain;
-    at = skipNameBytes(name);
+    at = skipNameBytes(name + 1);
     if (!isRowName(std::string_view(name, size_t(at - name))))
         return Step::NotPlain;
-    // Attributes, each after at least one blank, up to "/>".
+    // Attributes, each after at least one blank, up to "/>". Most separators are one byte (a
+    // blank, '='): each is tried as such before blanks are skipped.
     while (true) {
-        const char after = *at;
-        if (after == '/') {
+        if (*at == '/') {
             if (at[1] != '>')
                 return Step::NotPlain;
             m_at = at + 2;
             return Step::Row;
         }
-        if (!is(after, blank))
+        if (!is(*at, blank))
             return Step::NotPlain;
-        at = skipBlanks(at);
+        if (is(*++at, blank))
+            at = skipBlanks(at);
         if (*at == '/')
             continue;
         char* const attributeName = at;
         if (!is(*at, nameStart))
             return Step::NotPlain;
-        at = skipNameBytes(at);
+        at = skipNameBytes(at + 1);
         char* const nameEnd = at;
-        at = skipBlanks(at);
-        if (*at != '=')
-            return Step::NotPlain;
+        if (*at != '=') {
+            at = skipBlanks(at);
+            if (*at != '=')
+                return Step::NotPlain;
+        }
         *nameEnd = 0;
-        m_at = skipBlanks(at + 1);
+        if (is(*++at, blank))
+            at = skipBlanks(at);
         std::string_view value;
-        if (!scanValue(value))
+        at = scannedValue(at, value);
+        if (!at)
             return Step::NotPlain;
         attributes.push_back({attributeName, value});
-        at = m_at;
-    }
-}
-
-bool RowScanner::scanValue(std::string_view& value) {
-    const char quote = *m_at;
-    if (quote != '"' && quote != '\'')
-        return false;
-    char* const start = m_at + 1;
-    char* at = start;
-    char* out = start; // where the value's next byte goes: behind `at` once a reference is decoded
-    while (true) {
-        char* const run = at;
-        while (is(*at, plainValue))
-            ++at;
-        if (out != run)
-            std::memmove(out, run, size_t(at - run));
-        out += at - run;
-        const char c = *at;
-        if (c == quote) {
-            *out = 0;
-            value = std::string_view(start, size_t(out - start));
-            m_at = at + 1;
-            return true;
-        }
-        if (c == '"' || c == '\'') {
-            *out++ = c;
-            ++at;
-        } else if (c == '\t' || c == '\n') {
-            *out++ = ' ';
-            ++at;
-        } else if (c == '\r') {
-            *out++ = ' ';
-            at += at[1] == '\n' ? 2 : 1;
-        } else if (c == '&' && at[1] == '#') {
-            const auto [character, end] = characterReference(at);
-            if (!end)
-                return false;
-            out = writeUtf8(out, character); // never longer than the reference
-            at = end;
-        } else if (c == '&') {
-            const auto [character, end] = predefinedEntity(at);
-            if (!end)
-                return false;
-            *out++ = character;
-            at = end;
-        } else {
-            return false; // '<', a control byte, or the end of the text
-        }
     }
 }
 

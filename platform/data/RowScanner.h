@@ -38,7 +38,10 @@ public:
         NotPlain, ///< the text goes on with something other than a plain row
     };
 
-    /// A scanner of text[0, size), which must be followed by a zero byte (text[size] == 0).
+    /// The zero bytes that must follow the text: the scan reads up to that far past its end.
+    static constexpr size_t padding = 16;
+
+    /// A scanner of text[0, size), which `padding` zero bytes must follow.
     RowScanner(char* text, size_t size, RowNameTest isRowName);
 
     /// Scans the next row into `attributes` (replacing what they held).
@@ -50,8 +53,6 @@ public:
 
 private:
     bool isRowName(std::string_view name);
-    /// Scans the quoted value at m_at (its quote) into `value`; false when it is not plain.
-    bool scanValue(std::string_view& value);
 
     char* m_begin;
     char* m_at; // where the next row is looked for

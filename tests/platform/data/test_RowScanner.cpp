@@ -34,7 +34,7 @@ struct Scan {
 // plain row.
 Scan scanned(const std::string& text) {
     std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back(0);
+    buffer.resize(text.size() + RowScanner::padding, 0);
     RowScanner scanner(buffer.data(), text.size(),
                        [](std::string_view name) { return name == "z:row"; });
     Scan scan;
@@ -216,6 +216,16 @@ std::string plainRows() {
     return rows;
 }
 
+// Rows longer than a piece, each but the first after a stray '-': every piece but the last
+// ends in one.
+std::string strayBeforeEveryRow() {
+    std::string rows;
+    for (int row = 1; row <= 20; ++row)
+        rows += (row > 1 ? "-<z:row id='" : "<z:row id='") + std::to_string(row) + "' name='" +
+                std::string(70, 'x') + "'/>";
+    return rows;
+}
+
 struct DocumentCase {
     std::string name;
     std::string rows; // the content of rs:data
@@ -287,6 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         DocumentCase{"UpperCaseHexMark", plainRows() + "<z:row name='&#X41;'/>", false},
         DocumentCase{"ReferenceToNul", plainRows() + "<z:row name='&#0;'/>", false},
         DocumentCase{"TextAmongRows", plainRows() + "text" + plainRows(), false},
+        DocumentCase{"StrayCharacterBeforeEveryRow", strayBeforeEveryRow(), false},
         DocumentCase{"NestedElement", plainRows() + "<z:row id='1'><z:row/></z:row>", false},
         DocumentCase{"UndeclaredPrefix", plainRows() + "<q:row id='1'/>", false},
         DocumentCase{"CDataHoldingARow", plainRows() + "<![CDATA[<z:row id='1'/>]]>", false}),
