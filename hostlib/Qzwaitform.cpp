@@ -15,6 +15,8 @@ namespace {
 
 struct WaitState {
     QPointer<QFrame> notice;
+    /// The window that was active when the notice came up.
+    QPointer<QWidget> activeBefore;
     int depth = 0;
 };
 
@@ -71,6 +73,7 @@ void ShowWaitForm(const QString& text) {
         return;
     }
     state.notice = makeNotice(text);
+    state.activeBefore = QApplication::activeWindow();
     centreOverActiveWindow(state.notice);
     state.notice->show();
     // The caller blocks right after this; paint the notice now so that it is seen at all.
@@ -87,8 +90,17 @@ void CloseWaitForm() {
     WaitState& state = waitState();
     if (state.depth == 0 || --state.depth > 0)
         return;
-    if (state.notice)
-        state.notice->close();
+    const QPointer<QFrame> notice = state.notice;
+    if (notice)
+        notice->close();
+    // The notice asks not to be activated, but a window system may activate it all the same
+    // (the offscreen one does, once the caller lets events run); closing it would then leave
+    // no window with the keyboard. The window active before gets the activation back, unless
+    // another one has taken it meanwhile.
+    const QWidget* active = QApplication::activeWindow();
+    if (state.activeBefore && state.activeBefore->isVisible() &&
+        (!active || active == state.activeBefore || active == notice))
+        state.activeBefore->activateWindow();
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qz {
 
@@ -52,6 +53,29 @@ QMessageBox::Icon iconOf(int flags) {
     }
 }
 
+/// The button's text as the module's other screens word it: the toolkit's own would put "OK"
+/// and "Cancel" beside Chinese text.
+QString captionOf(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return QStringLiteral("确定");
+    case QMessageBox::Cancel:
+        return QStringLiteral("取消");
+    case QMessageBox::Yes:
+        return QStringLiteral("是");
+    case QMessageBox::No:
+        return QStringLiteral("否");
+    case QMessageBox::Abort:
+        return QStringLiteral("中止");
+    case QMessageBox::Retry:
+        return QStringLiteral("重试");
+    case QMessageBox::Ignore:
+        return QStringLiteral("忽略");
+    default:
+        return {};
+    }
+}
+
 int answerWithoutChoice(const QList<ButtonChoice>& buttons) {
     for (const ButtonChoice& choice : buttons)
         if (choice.answer == IDCANCEL)
@@ -64,7 +88,7 @@ int showOwnBox(const QString& text, const QString& caption, int flags) {
                     QApplication::activeWindow());
     const QList<ButtonChoice> buttons = buttonsOf(flags);
     for (const ButtonChoice& choice : buttons)
-        box.addButton(choice.button);
+        box.addButton(choice.button)->setText(captionOf(choice.button));
     const qsizetype defaultIndex = std::min<qsizetype>((flags >> 8) & 0xF, buttons.size() - 1);
     box.setDefaultButton(buttons.at(defaultIndex).button);
     vcl::ShowModal(&box);

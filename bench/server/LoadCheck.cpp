@@ -113,6 +113,10 @@ void checkCounts(qzserver::Connection& connection, const LoadOutcome& outcome, q
 
 QStringList checkLoad(qzserver::Connection& connection, const LoadOutcome& outcome,
                       qint64 firstAuditRow) {
+    // The last changes may have left their rows waiting for the chain.
+    qzserver::inTransaction(connection, qzserver::TransactionMode::Write, [&] {
+        qzserver::linkWaitingAudit(connection, qzserver::ChainWait::Always);
+    });
     return qzserver::inTransaction(connection, qzserver::TransactionMode::Read, [&] {
         QStringList faults;
         checkCounts(connection, outcome, firstAuditRow, faults);
@@ -120,6 +124,9 @@ QStringList checkLoad(qzserver::Connection& connection, const LoadOutcome& outco
         const qzserver::AuditCheck chain = qzserver::verifyAudit(connection);
         if (!chain.intact)
             faults.append(QStringLiteral("audit chain broken: ") + chain.reason);
+        else if (chain.waiting != 0)
+            faults.append(QStringLiteral("%1 audit rows still wait for their link after the load")
+                              .arg(chain.waiting));
         return faults;
     });
 }

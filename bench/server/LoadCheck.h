@@ -21,8 +21,9 @@ struct LoadOutcome {
     QList<qint64> addedIds;
 };
 
-/// Checks the store against `outcome`, looking at the audit rows after `firstAuditRow` for the
-/// counts and at every row for the records. Answers the faults found; empty when all holds.
+/// Links the audit rows still waiting, then checks the store against `outcome`, looking at the
+/// audit rows after `firstAuditRow` for the counts and at every row for the records. Answers the
+/// faults found; empty when all holds.
 QStringList checkLoad(qzserver::Connection& connection, const LoadOutcome& outcome,
                       qint64 firstAuditRow);
 

@@ -3,6 +3,7 @@
 #include "data/RecordStorage.h"
 
 #include <QHash>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,10 @@ namespace ado::detail {
 namespace {
 
 constexpr quint64 nullHash = 0x6e756c6c6e756c6cULL;
+
+// Indexes are numbered across all storages (each storage belongs to one thread, but storages
+// live on several), so that a number names one index for the life of the process.
+std::atomic<quint64> lastSerial{0};
 
 quint64 spread(quint64 x) {
     x ^= x >> 30;
@@ -157,7 +162,8 @@ bool holdsSixtyFourBits(ValueKind kind) {
 } // namespace
 
 KeyIndex::KeyIndex(const RecordStorage& storage, QList<int> fields, bool caseInsensitive)
-    : m_fields(std::move(fields)), m_caseInsensitive(caseInsensitive) {
+    : m_fields(std::move(fields)), m_caseInsensitive(caseInsensitive),
+      m_serial(lastSerial.fetch_add(1, std::memory_order_relaxed) + 1) {
     m_exact = m_fields.size() == 1 && holdsSixtyFourBits(storage.column(m_fields[0]).kind);
     const std::vector<int> rows = storage.liveRows();
     m_next.assign(size_t(storage.rowCount()), -1);

@@ -10,7 +10,8 @@
 // An index over one field whose values are held in 64 bits (numbers, dates, Booleans) keeps the
 // value itself in its slots, so that a look-up touches the slot and nothing else; when those
 // values are integers spanning little more than their number (record keys), it is a plain
-// array by value. Other indexes keep a hash and compare the candidate row's values.
+// array by value (a dense index), whose position of a key an order of rows can map to the slot
+// that shows it (KeySlotMap). Other indexes keep a hash and compare the candidate row's values.
 
 #include "data/FieldValues.h"
 
@@ -28,6 +29,8 @@ public:
 
     const QList<int>& fields() const { return m_fields; }
     bool caseInsensitive() const { return m_caseInsensitive; }
+    /// A number no other index of any storage has, not even one built later at this address.
+    quint64 serial() const { return m_serial; }
 
     /// The lowest row whose key equals `key` (one cell per field, converted to the fields'
     /// kinds); -1 when there is none. The rows may since have been deleted.
@@ -36,9 +39,21 @@ public:
     int findInteger(qint64 value) const {
         if (m_dense.empty())
             return probeExact(quint64(value));
-        const quint64 offset = quint64(value) - quint64(m_denseLow);
-        return offset < m_dense.size() ? m_dense[size_t(offset)] : -1;
+        const int position = densePosition(value);
+        return position < 0 ? -1 : m_dense[size_t(position)];
     }
+
+    /// Whether this is an index over one integer field by value (a dense index).
+    bool isDense() const { return !m_dense.empty(); }
+    /// Dense index: the number of key positions, 0 to denseSpan() - 1.
+    size_t denseSpan() const { return m_dense.size(); }
+    /// Dense index: the position of `value`, or -1 when no row of the index holds it.
+    int densePosition(qint64 value) const {
+        const quint64 offset = quint64(value) - quint64(m_denseLow);
+        return offset < m_dense.size() ? int(offset) : -1;
+    }
+    /// Dense index: the lowest row of the key at `position` (-1: none).
+    int denseHead(int position) const { return m_dense[size_t(position)]; }
     /// The next row with the same key as `row`, ascending; -1 after the last. Keys that are
     /// all distinct (record keys) answer without reading the chains, one memory read less for a
     /// record set that walks them.
@@ -62,6 +77,7 @@ private:
 
     QList<int> m_fields;
     bool m_caseInsensitive;
+    quint64 m_serial;
     bool m_exact = false;
     int m_nullHead = -1;      // exact index: the rows whose value is Null
     std::vector<int> m_dense; // dense index: the head of each value's chain, from m_denseLow

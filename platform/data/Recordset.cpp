@@ -53,15 +53,6 @@ std::optional<qint64> heldInteger(const QVariant& value) {
     }
 }
 
-// The lowest storage row, live or not, whose value of `plan`'s one integer field is `value`;
-// -1 when none is.
-int firstRowOfInteger(const detail::LocatePlan& plan, qint64 value) {
-    // A value the field cannot hold equals none of its values.
-    if (value < plan.range.min || value > plan.range.max)
-        return -1;
-    return plan.index->findInteger(value);
-}
-
 // The lowest storage row whose fields of `plan` equal `key`, for a key that needs the general
 // conversion to the fields' kinds; -1 when none does.
 int firstConvertedKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
@@ -77,16 +68,55 @@ int firstConvertedKeyRow(const detail::LocatePlan& plan, std::span<const QVarian
     return plan.index->find(storage, cells.constData());
 }
 
-// The lowest storage row, live or not, whose fields of `plan` equal `key`; -1 when none does.
-int firstKeyRow(const detail::LocatePlan& plan, std::span<const QVariant> key,
-                const RecordStorage& storage) {
+// The slot of the first row `view` shows of the chain of equal keys that starts at storage row
+// `row` (-1: none, or no row); the view must be in step with its storage.
+int shownSlotOfChain(const RecordsetView& view, const detail::KeyIndex& index, int row) {
+    if (row < 0)
+        return -1;
+    // A record set showing its storage as loaded (no sort, nothing deleted or filtered out) has
+    // every row in the slot of its number, and the head of a chain is the first match: the
+    // common case of a grid finding its row again needs no walk along the chain.
+    return view.sort.empty() && view.order.isPlain() ? row : firstShownSlot(view, index, row);
+}
+
+// The slot of the first row `view` shows whose value of `plan`'s one integer field is `value`;
+// -1 when it shows none. The view must be in step with its storage.
+int shownSlotOfInteger(const RecordsetView& view, const detail::LocatePlan& plan, qint64 value,
+                       const RecordStorage& storage) {
+    // A value the field cannot hold equals none of its values.
+    if (value < plan.range.min || value > plan.range.max)
+        return -1;
+    const detail::KeyIndex& index = *plan.index;
+    // Storage order as loaded (see shownSlotOfChain), answered here without a call.
+    if (view.sort.empty() && view.order.isPlain())
+        return index.findInteger(value);
+    // An order of its own (sorted, filtered, or made after deletions) maps a dense index's keys
+    // to its slots itself: one read instead of the index's row and then the order's slot of it.
+    // Storage order needs no map, deletions or not: there the row the index names is its slot.
+    if (!index.isDense() || view.order.isIdentity() || view.order.slotCount() == 0)
+        return shownSlotOfChain(view, index, index.findInteger(value));
+    const int position = index.densePosition(value);
+    if (position < 0)
+        return -1;
+    const int slot =
+        view.order.keySlots().slotOf(index, position, view.order, storage.column(plan.fields[0]));
+    if (slot == -1 || (slot >= 0 && view.order.isLive(slot)))
+        return slot;
+    // The map cannot tell, or its slot has died since: the rows of the key tell.
+    return shownSlotOfChain(view, index, index.denseHead(position));
+}
+
+// The slot of the first row `view` shows whose fields of `plan` equal `key`; -1 when it shows
+// none. The view must be in step with its storage.
+int shownSlotOfKey(const RecordsetView& view, const detail::LocatePlan& plan,
+                   std::span<const QVariant> key, const RecordStorage& storage) {
     // Record keys are looked up by the million as ints or long longs: those are read straight
     // as an integer field's value, past the general conversion and its type look-ups.
     if (plan.integerField) {
         if (const std::optional<qint64> value = heldInteger(key[0]))
-            return firstRowOfInteger(plan, *value);
+            return shownSlotOfInteger(view, plan, *value, storage);
     }
-    return firstConvertedKeyRow(plan, key, storage);
+    return shownSlotOfChain(view, *plan.index, firstConvertedKeyRow(plan, key, storage));
 }
 
 } // namespace
@@ -422,14 +452,7 @@ int Recordset::LocatePosition(const QList<int>& fields, std::span<const QVariant
             : makeLocatePlan(fields, key.size(), caseInsensitive);
     sync();
     RecordsetView& view = *m_view;
-    const int row = firstKeyRow(plan, key, *m_storage);
-    if (row < 0)
-        return 0;
-    // A record set showing its storage as loaded (no sort, nothing deleted or filtered out) has
-    // every row in the slot of its number, and the head of a chain is the first match: the
-    // common case of a grid finding its row again needs no walk along the chain.
-    const int slot =
-        view.sort.empty() && view.order.isPlain() ? row : firstShownSlot(view, *plan.index, row);
+    const int slot = shownSlotOfKey(view, plan, key, *m_storage);
     if (slot < 0)
         return 0;
     view.slot = slot;

@@ -9,7 +9,12 @@
 // makes a clone cheap. A slot killed through one copy is dead in every copy, as a deleted row
 // is gone for every record set of its storage; assign() gives this copy an order of its own and
 // leaves the others as they were.
+//
+// An order that is not its storage's own (sorted, filtered, or made after deletions) also
+// keeps, for its latest dense key index, the slot of each key (KeySlotMap), shared like the
+// rest.
 
+#include "data/KeySlotMap.h"
 #include "data/LiveSlotCounter.h"
 
 #include <cstddef>
@@ -51,6 +56,12 @@ public:
     /// Whether every row of the storage is shown, in storage order, and live: slot, row and
     /// position - 1 are then one number.
     bool isPlain() const { return m_order->identity && m_order->dead.empty(); }
+    /// Whether slot and row are one number for every row of the storage, live or dead.
+    bool isIdentity() const { return m_order->identity; }
+
+    /// The slots of the keys of a dense index in this order, in every copy of it. Not for an
+    /// order without slots (every record set starts on one shared empty order).
+    KeySlotMap& keySlots() const { return m_order->keySlots; }
 
     /// The 1-based position of the live slot `slot`.
     int positionOf(int slot) const { return m_order->dead.empty() ? slot + 1 : liveUpTo(slot); }
@@ -76,6 +87,7 @@ private:
         int live = 0;
         std::vector<char> dead;    // empty while no slot is dead
         LiveSlotCounter liveSlots; // built with the first death
+        KeySlotMap keySlots;       // built on the first look-up by a dense index
     };
 
     /// The order of no rows, shared by every record set until it has rows.
@@ -84,7 +96,7 @@ private:
     /// Builds the map from rows to slots and answers the slot of `row`.
     int mappedSlotOf(int row) const;
 
-    // Shared by the copies; the map from rows to slots is filled in by const readers.
+    // Shared by the copies; the maps from rows and keys to slots are filled in by const readers.
     std::shared_ptr<Order> m_order;
 };
 

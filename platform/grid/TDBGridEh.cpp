@@ -158,6 +158,8 @@ TDBGridEh::TDBGridEh(QWidget* parent)
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
+    // Tab is the grid's own (focusNextPrevChild): the view's would never let the focus go.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(ScrollPerPixel);
@@ -416,22 +418,16 @@ void TDBGridEh::scrollTo(const QModelIndex& index, ScrollHint hint) {
         return;
     if (m_frozenView->isColumnHidden(index.column())) {
         QTableView::scrollTo(index, hint);
+        // The view counts a cell under the frozen columns as shown; it is scrolled out from
+        // under them.
+        if (const int hiddenUnder = visualRect(index).left() - frozenWidth(); hiddenUnder < 0)
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + hiddenUnder);
         return;
     }
     // A frozen cell is always in view sideways: only its row is scrolled to.
     const int sideways = horizontalScrollBar()->value();
     QTableView::scrollTo(index, hint);
     horizontalScrollBar()->setValue(sideways);
-}
-
-QModelIndex TDBGridEh::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    const QModelIndex next = QTableView::moveCursor(action, modifiers);
-    if (action == MoveLeft && next.isValid() && m_frozenView->isColumnHidden(next.column())) {
-        const int hiddenUnder = visualRect(next).left() - frozenWidth();
-        if (hiddenUnder < 0)
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + hiddenUnder);
-    }
-    return next;
 }
 
 // --- input ---
@@ -487,13 +483,102 @@ bool TDBGridEh::eventFilter(QObject* watched, QEvent* event) {
 void TDBGridEh::keyPressEvent(QKeyEvent* event) {
     Guarded(this, [&] {
         int key = event->key();
-        OnKeyDown(this, key, ShiftStateOf(event->modifiers()));
+        const TShiftState shift = ShiftStateOf(event->modifiers());
+        OnKeyDown(this, key, shift);
         if (key == 0) {
             event->accept();
             return;
         }
-        QTableView::keyPressEvent(event);
+        const QModelIndex target = keyTarget(key, event->modifiers());
+        if (!target.isValid()) {
+            QTableView::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        TDataSet* dataSet = DataSet();
+        const int fromRecNo = dataSet && dataSet->Active() ? dataSet->RecNo() : -1;
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        scrollTo(target);
+        if (fromRecNo > 0 && dataSet->Active() && dataSet->RecNo() != fromRecNo)
+            OnKeyMove(this, key, shift, fromRecNo);
     });
+}
+
+// The grid moves by its own rules rather than the view's: the view's moves depend on the
+// style and the modifiers (Ctrl+Down may leave the current cell where it is), and its Tab
+// wraps to the next row, so that the focus never leaves the grid.
+QModelIndex TDBGridEh::keyTarget(int key, Qt::KeyboardModifiers modifiers) const {
+    const int rows = m_model.rowCount();
+    const QModelIndex current = currentIndex();
+    int row = current.isValid() ? current.row() : m_model.CurrentRow();
+    int column = current.isValid() ? current.column() : SelectedIndex();
+    if (rows == 0 || row < 0 || column < 0)
+        return {};
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    switch (key) {
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_PageUp:
+        row -= pageRows();
+        break;
+    case Qt::Key_PageDown:
+        row += pageRows();
+        break;
+    case Qt::Key_Home:
+        if (ctrl)
+            row = 0;
+        else
+            column = nextVisibleColumn(-1, 1);
+        break;
+    case Qt::Key_End:
+        if (ctrl)
+            row = rows - 1;
+        else
+            column = nextVisibleColumn(m_columns.Count(), -1);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (const int next = nextVisibleColumn(column, key == Qt::Key_Left ? -1 : 1); next >= 0)
+            column = next;
+        break;
+    default:
+        return {};
+    }
+    if (column < 0)
+        return {};
+    return m_model.index(std::clamp(row, 0, rows - 1), column);
+}
+
+int TDBGridEh::nextVisibleColumn(int column, int step) const {
+    for (int c = column + step; c >= 0 && c < m_columns.Count(); c += step)
+        if (m_columns[c]->Visible())
+            return c;
+    return -1;
+}
+
+int TDBGridEh::pageRows() const {
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, viewport()->height() / rowHeight);
+}
+
+bool TDBGridEh::focusNextPrevChild(bool next) {
+    const QModelIndex current = currentIndex();
+    if (m_options.testFlag(dgTabs) && hasFocus() && current.isValid()) {
+        if (const int column = nextVisibleColumn(current.column(), next ? 1 : -1); column >= 0) {
+            const QModelIndex target = m_model.index(current.row(), column);
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+            scrollTo(target);
+            return true;
+        }
+    }
+    // Past the edge the focus goes on as from any other control.
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TDBGridEh::titleClicked(int section) {

@@ -7,8 +7,9 @@
 //
 // The grid reads rows through the data set's scoped active row and never moves the cursor to
 // paint; a mouse press, a click or a key that moves the current cell moves the data set's
-// cursor, before OnMouseDown runs. Rows have one fixed height. Every handler runs under the
-// exception barrier: an error in one reaches the application object, and the grid goes on.
+// cursor, before OnMouseDown (or, for keys, OnKeyMove) runs. Rows have one fixed height.
+// Every handler runs under the exception barrier: an error in one reaches the application
+// object, and the grid goes on.
 //
 // Painting one cell: the row is scoped, the cell parameters are filled (background: the row
 // colour, or the highlight for the current row; the grid's font; text, alignment and check
@@ -79,6 +80,9 @@ using TDrawColumnEhCellEvent =
 using TTitleEhClickEvent = TEvent<void(QObject*, int, TColumnEh*)>;
 /// OnTitleClick(Column).
 using TDBGridEhClickEvent = TEvent<void(TColumnEh*)>;
+/// OnKeyMove(Sender, Key, Shift, FromRecNo): a key moved the current record; FromRecNo is the
+/// 1-based record number it left.
+using TGridKeyMoveEvent = TEvent<void(QObject*, int, TShiftState, int)>;
 
 /// Defaults the grid's columns take; the title buttons are the one the frames switch.
 struct TColumnDefValuesEh {
@@ -151,7 +155,11 @@ public:
     TDBGridEhClickEvent OnTitleClick;
     TMouseEvent OnMouseDown;
     TNotifyEvent OnDblClick;
+    /// Sees every key first; a handler that sets the key to 0 keeps it from the grid.
     TKeyEvent OnKeyDown;
+    /// After Up, Down, PgUp, PgDn, Ctrl+Home or Ctrl+End (any modifiers) moved the current
+    /// record; a key that leaves the record where it is raises nothing.
+    TGridKeyMoveEvent OnKeyMove;
 
     /// Paints one data cell through the pipeline described above; the delegate's entry. An
     /// error is handed to the application object once, until the rows are read again.
@@ -161,11 +169,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// The moving keys, each with any modifiers: Up/Down one record, PgUp/PgDn a page of
+    /// fully shown rows, Ctrl+Home/Ctrl+End the first/last record (the column stays),
+    /// Home/End the first/last visible column, Left/Right the neighbouring visible column;
+    /// every other key goes to the view.
     void keyPressEvent(QKeyEvent* event) override;
+    /// Tab and Shift+Tab: with dgTabs the next/previous visible column of the row, and past
+    /// the last/first column (or without dgTabs) on to the next/previous control.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     class Delegate;
@@ -174,6 +188,12 @@ private:
 
     void paintCell(QPainter* painter, const QRect& rect, int row, int column, bool focused);
     void pressed(QMouseEvent* event);
+    /// The cell the moving key `key` leads to from the current one; invalid for other keys.
+    QModelIndex keyTarget(int key, Qt::KeyboardModifiers modifiers) const;
+    /// The visible column next to `column` in direction `step` (+1 or -1); -1 past the edge.
+    int nextVisibleColumn(int column, int step) const;
+    /// The number of rows the viewport shows whole; at least 1.
+    int pageRows() const;
     void defaultDraw(TCanvas& canvas, const QRect& rect, const TColCellParamsEh& params,
                      const TColumnEh& column);
     std::vector<int> shownWidths() const;

@@ -2,6 +2,7 @@
 
 #include "TForm.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -91,7 +92,21 @@ int ShowModal(QWidget* dialog) {
         return mrNone;
     if (auto* form = qobject_cast<TForm*>(dialog))
         return form->ShowModal();
-    return CurrentModalDriver().Run(dialog);
+    return RunModal(dialog);
+}
+
+int RunModal(QWidget* dialog) {
+    // Hiding the dialog leaves no window active, and the window system need not hand the
+    // activation back: without this the keyboard would reach nothing until a click.
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = window ? window->focusWidget() : nullptr;
+    const int result = CurrentModalDriver().Run(dialog);
+    if (!window || window == dialog || !window->isVisible())
+        return result;
+    window->activateWindow();
+    if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    return result;
 }
 
 ScopedModalDriver::ScopedModalDriver(Script script)

@@ -3,7 +3,9 @@
 // TForm in a nested event loop, application-modal, until its ModalResult becomes non-zero or
 // it is closed (which gives mrCancel), and runs a QDialog through exec(). Tests install a
 // driver that scripts the dialog (sets fields, clicks buttons) and answers a result without any
-// real modal loop. Backed by QEventLoop and QDialog::exec.
+// real modal loop. Whichever driver runs it, once a dialog is done the window that was active
+// before it is active again with the focus where it was, so that the keyboard goes on where
+// it left off. Backed by QEventLoop and QDialog::exec.
 
 #include <QWidget>
 #include <functional>
@@ -37,6 +39,10 @@ ModalDriver& CurrentModalDriver();
 /// with ModalResult mrNone, counts as shown modally during the run and keeps the answer as its
 /// ModalResult. A widget that is neither a TForm nor a QDialog answers mrNone unshown.
 int ShowModal(QWidget* dialog);
+/// The run itself, for ShowModal and TForm::ShowModal: the installed driver's Run, after which
+/// the window active before is activated again and its focused widget gets the focus back
+/// (unless that window was closed or hidden meanwhile, or is the dialog itself).
+int RunModal(QWidget* dialog);
 
 /// Installs a scripted driver for its lifetime and restores the previous one afterwards. The
 /// script gets each dialog in turn and answers its modal result.

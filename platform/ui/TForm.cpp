@@ -33,7 +33,7 @@ int TForm::ShowModal() {
     int result = mrNone;
     {
         const QScopedValueRollback<bool> modal(m_shownModally, true);
-        result = CurrentModalDriver().Run(this);
+        result = RunModal(this);
     }
     SetModalResult(result);
     return result;

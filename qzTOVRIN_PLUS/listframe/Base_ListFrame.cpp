@@ -445,6 +445,11 @@ void TBaseListFrame::GridListDblClick(QObject*) {
 }
 
 void TBaseListFrame::DBGridEh1KeyDown(QObject*, int& key, vcl::TShiftState shift) {
+    if (key == Qt::Key_Space && m_selection) {
+        pickBySpace(shift);
+        key = 0;
+        return;
+    }
     if (!shift.testFlag(vcl::ssCtrl) || key != Qt::Key_C)
         return;
     const vcl::TField* field = DBGridEh1->SelectedField();
@@ -666,6 +671,7 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect) {
             vcl::TGetColCellParamsEventEh(this, &TBaseListFrame::SelectColumnGetCellParams);
         DBGridEh1->OnTitleClick = vcl::TDBGridEhClickEvent(this, &TBaseListFrame::GridTitleClick);
         DBGridEh1->OnMouseDown = vcl::TMouseEvent(this, &TBaseListFrame::GridMouseDown);
+        DBGridEh1->OnKeyMove = vcl::TGridKeyMoveEvent(this, &TBaseListFrame::GridKeyMove);
         raiseFrozenCols();
         if (const QVariant current = GetCurrentNodeID(); !current.isNull())
             m_selection->Add(current);
@@ -676,6 +682,8 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect) {
         DBGridEh1->OnTitleClick.clear();
     if (DBGridEh1->OnMouseDown.belongsTo(this))
         DBGridEh1->OnMouseDown.clear();
+    if (DBGridEh1->OnKeyMove.belongsTo(this))
+        DBGridEh1->OnKeyMove.clear();
     freeColumn(QStringLiteral("_Select"));
     lowerFrozenCols();
 }
@@ -735,33 +743,79 @@ void TBaseListFrame::GridMouseDown(QObject*, vcl::TMouseButton button, vcl::TShi
     const vcl::TColumnEh* column = DBGridEh1->Columns()[cell.X - offset];
     if (!column)
         return;
-    const int recNo = dataSet->RecNo();
     const bool onSelectColumn = column->FieldName() == u"_Select";
     const bool ctrlOnly = shift == (vcl::ssCtrl | vcl::ssLeft);
     if (onSelectColumn || (button == vcl::mbLeft && ctrlOnly)) {
-        if (!onSelectColumn)
-            m_anchorRecNo = recNo;
-        toggle(GetCurrentNodeID());
+        pickToggle(!onSelectColumn);
     } else if (button == vcl::mbLeft && shift.testFlag(vcl::ssShift)) {
-        if (m_anchorRecNo == -1) {
-            m_anchorRecNo = recNo;
-            return;
-        }
-        selectRange(m_anchorRecNo, recNo);
+        pickRange();
     } else if (button != vcl::mbLeft) {
         m_anchorRecNo = -1;
         return;
     } else {
-        m_anchorRecNo = recNo;
-        const QVariant nodeId = GetCurrentNodeID();
-        if (m_multiSelectEx) {
-            toggle(nodeId);
-        } else if (canSelect(nodeId)) {
-            m_selection->Clear();
-            m_selection->Add(nodeId);
-        }
+        pickSingle();
     }
     DBGridEh1->viewport()->update();
+}
+
+// A key picks as the click it stands for: a plain move as a plain click on the row it lands
+// on, a move with Shift as a Shift+click (Ctrl+Shift too, as with the mouse). Ctrl alone only
+// moves the cursor, so that Space can pick rows here and there. Under MultiSelectEx a plain
+// click toggles, which a plain move must not do to every row it passes: there it moves the
+// cursor and the anchor only.
+void TBaseListFrame::GridKeyMove(QObject*, int, vcl::TShiftState shift, int fromRecNo) {
+    vcl::TDataSet* dataSet = dsData->DataSet();
+    if (!isOpenWithRows(dataSet) || !m_selection)
+        return;
+    if (shift.testFlag(vcl::ssShift)) {
+        // A range by keys starts where the move started when there is no anchor yet.
+        if (m_anchorRecNo == -1)
+            m_anchorRecNo = fromRecNo;
+        pickRange();
+    } else if (shift.testFlag(vcl::ssCtrl)) {
+        return;
+    } else if (m_multiSelectEx) {
+        m_anchorRecNo = dataSet->RecNo();
+    } else {
+        pickSingle();
+    }
+    DBGridEh1->viewport()->update();
+}
+
+void TBaseListFrame::pickBySpace(vcl::TShiftState shift) {
+    if (!isOpenWithRows(dsData->DataSet()))
+        return;
+    const vcl::TColumnEh* column = DBGridEh1->Columns()[DBGridEh1->SelectedIndex()];
+    if (shift.testFlag(vcl::ssShift))
+        pickRange();
+    else
+        pickToggle(!column || column->FieldName() != u"_Select");
+    DBGridEh1->viewport()->update();
+}
+
+void TBaseListFrame::pickToggle(bool setAnchor) {
+    if (setAnchor)
+        m_anchorRecNo = dsData->DataSet()->RecNo();
+    toggle(GetCurrentNodeID());
+}
+
+void TBaseListFrame::pickRange() {
+    const int recNo = dsData->DataSet()->RecNo();
+    if (m_anchorRecNo == -1)
+        m_anchorRecNo = recNo;
+    else
+        selectRange(m_anchorRecNo, recNo);
+}
+
+void TBaseListFrame::pickSingle() {
+    m_anchorRecNo = dsData->DataSet()->RecNo();
+    const QVariant nodeId = GetCurrentNodeID();
+    if (m_multiSelectEx) {
+        toggle(nodeId);
+    } else if (canSelect(nodeId)) {
+        m_selection->Clear();
+        m_selection->Add(nodeId);
+    }
 }
 
 // Rows are read where they stand in the data set's order, through its scoped active row, so

@@ -147,8 +147,9 @@ public:
 
     // --- selecting several rows ---
 
-    /// Whether several rows may be selected: a "_Select" check-box column, clicks that pick
-    /// rows, and the selected node IDs kept across refreshes.
+    /// Whether several rows may be selected: a "_Select" check-box column, clicks and keys
+    /// that pick rows, and the selected node IDs kept across refreshes. Keys pick as the
+    /// clicks they stand for (GridKeyMove; Space, Shift+Space in DBGridEh1KeyDown).
     bool MultiSelect() const { return m_selection != nullptr; }
     virtual void SetMultiSelect(bool multiSelect);
     /// Under multi-selection, a plain click toggles the row instead of selecting only it.
@@ -211,6 +212,9 @@ public:
     void acSelectUpdate(QObject* sender);
     void acFindUpdate(QObject* sender);
     void GridListDblClick(QObject* sender);
+    /// Ctrl+C copies the current cell's shown text. Under multi-selection Space picks the
+    /// current row as a click on its check box (on "_Select") or a Ctrl+click (elsewhere)
+    /// does, and Shift+Space as a Shift+click; the grid never sees it.
     void DBGridEh1KeyDown(QObject* sender, int& key, vcl::TShiftState shift);
     void GridTitleBtnClick(QObject* sender, int column, vcl::TColumnEh* gridColumn);
     void GridPopupMenuPopup(QObject* sender);
@@ -219,6 +223,10 @@ public:
                                    vcl::TColCellParamsEh& params);
     void GridMouseDown(QObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x,
                        int y);
+    /// The grid's OnKeyMove under multi-selection: a plain move picks as a plain click (under
+    /// MultiSelectEx it only moves the anchor), Shift+move as a Shift+click with the row the
+    /// move left as anchor when there is none, Ctrl+move only moves the cursor.
+    void GridKeyMove(QObject* sender, int key, vcl::TShiftState shift, int fromRecNo);
     void GridTitleClick(vcl::TColumnEh* column);
     /// Row colours from the host's settings block, the selected row's bold serial number and
     /// the unreviewed rows' text colour.
@@ -259,6 +267,15 @@ private:
     QVariant nodeIdForRuleB() const;
     bool canSelect(const QVariant& nodeId) const;
     void toggle(const QVariant& nodeId);
+    // What a click does to the selection, for the current row, shared by mouse and keys:
+    /// Toggles the row when allowed; with `setAnchor` it becomes the anchor first.
+    void pickToggle(bool setAnchor);
+    /// Without an anchor the row becomes it; else the rows from the anchor to it are selected.
+    void pickRange();
+    /// The row becomes the anchor and, when allowed, the only selected row (toggled under
+    /// MultiSelectEx).
+    void pickSingle();
+    void pickBySpace(vcl::TShiftState shift);
     void selectRange(int from, int to);
     void selectAll();
     /// Walks rows [from, to] of the data set (to -1: to the end) in its order without moving

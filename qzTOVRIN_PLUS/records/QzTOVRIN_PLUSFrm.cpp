@@ -13,6 +13,7 @@
 #include "resources/ModuleImages.h"
 #include "ui/Messages.h"
 #include "ui/Properties.h"
+#include "ui/TActionList.h"
 #include "ui/TAlign.h"
 #include "ui/TApplication.h"
 #include "ui/TImageList.h"
@@ -310,8 +311,12 @@ void TFrmTOVRIN_PLUS::FormCreate(QObject*) {
         FReviewMode = hostReviewMode(QStringLiteral("TOVRIN_PLUS"));
     UpdateVerifyControls();
 
+    alOutput = new vcl::TActionList(this);
+    alOutput->setObjectName(QStringLiteral("alOutput"));
     actReportPrint = new qz::TRepPrintAction(this);
     actReportPrint->setObjectName(QStringLiteral("actReportPrint"));
+    actReportPrint->SetActionList(alOutput);
+    actReportPrint->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_P));
     actReportPrint->SetCaption(QStringLiteral("打印"));
     actReportPrint->SetHint(QStringLiteral("打印|打印预览"));
     actReportPrint->SetImageIndex(19);
@@ -319,6 +324,8 @@ void TFrmTOVRIN_PLUS::FormCreate(QObject*) {
     btnPrint->SetAction(actReportPrint);
     actExportExcel = new qz::TRepExportExcel(this);
     actExportExcel->setObjectName(QStringLiteral("actExportExcel"));
+    actExportExcel->SetActionList(alOutput);
+    actExportExcel->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_E));
     actExportExcel->SetCaption(QStringLiteral("导出"));
     actExportExcel->SetHint(QStringLiteral("导出|导出到Excel文件"));
     actExportExcel->SetImageIndex(9);
@@ -354,6 +361,9 @@ void TFrmTOVRIN_PLUS::FormShow(QObject*) {
 void TFrmTOVRIN_PLUS::WMSelectFirstEntry() {
     if (FFirstEntry)
         tvYwlb->SetSelected(FFirstEntry);
+    // The account set is what an operator chooses first; Tab goes on to the list.
+    if (cbztbh->isVisible() && cbztbh->isEnabled())
+        cbztbh->setFocus(Qt::OtherFocusReason);
 }
 
 void TFrmTOVRIN_PLUS::WMSelectBook(qintptr wParam, qintptr lParam) {

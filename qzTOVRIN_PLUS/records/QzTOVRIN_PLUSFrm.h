@@ -10,8 +10,9 @@
 // review mode is 3 ("off") when the window is made, unless the host's review setting says
 // otherwise (read once, at creation).
 //
-// Messages: 1123 (posted to itself after the first show) selects the first navigation entry;
-// 1594 with WParam 9999 selects the account set LParam in the picker.
+// Messages: 1123 (posted to itself after the first show) selects the first navigation entry
+// and puts the keyboard on the account-set picker; 1594 with WParam 9999 selects the account
+// set LParam in the picker.
 
 #include "IModuleWindow.h"
 #include "QzTOVRIN_PLUS_Rules.h"
@@ -32,6 +33,7 @@ class TRepPrintAction;
 
 namespace vcl {
 class TAction;
+class TActionList;
 class TImageList;
 class TLabel;
 class TPanel;
@@ -116,8 +118,11 @@ public:
     vcl::TLabel* lbl5;
     vcl::TLabel* lbl6;
     vcl::TLabel* lbl7;
-    /// The tool bar's print (with preview) and export (title row, file name asked) actions,
-    /// for entries whose frame has none of its own; their source is the selected entry's grid.
+    /// The tool bar's print (with preview, Ctrl+P) and export (title row, file name asked,
+    /// Ctrl+E) actions, for entries whose frame has none of its own; their source is the
+    /// selected entry's grid. They sit in alOutput, so that the window resolves their keys
+    /// (a frame's own export, its list being in front, wins Ctrl+E).
+    vcl::TActionList* alOutput = nullptr;
     qz::TRepPrintAction* actReportPrint = nullptr;
     qz::TRepExportExcel* actExportExcel = nullptr;
 

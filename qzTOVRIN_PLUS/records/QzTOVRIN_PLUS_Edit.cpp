@@ -186,6 +186,8 @@ void TFrmTOVRIN_PLUS_Edit::createComponents() {
     BBtnOK->move(440, 6);
     BBtnCancel->move(533, 6);
     BBtnOK->OnClick = vcl::TNotifyEvent(this, &TFrmTOVRIN_PLUS_Edit::BBtnOKClick);
+    // Enter in any field confirms the record, as operators who type many records expect.
+    BBtnOK->SetDefault(true);
     // The line above the foot, at 217 as the foot starts at 221.
     Bevel2->SetShape(vcl::TBevel::bsBottomLine);
     Bevel2->SetHeight(4);

@@ -69,6 +69,14 @@ TFramTOVRIN_PLUS_List::TFramTOVRIN_PLUS_List(QWidget* owner) : TBaseListFrame(ow
     acFind->SetVisible(false);
     acFind->SetShortCut({});
     PopupMenu1->SetAutoHotkeys(vcl::maManual);
+    // Keys for the actions that have none, so that every job of the list works without a
+    // mouse. Edit's F2 sits on the action too, not only on the menu item, so that it works
+    // wherever the focus is in the window; a text field keeps its own Ctrl+Z.
+    acEdit->SetShortCut(Qt::Key_F2);
+    acVerify->SetShortCut(Qt::Key_F9);
+    acUndo->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    actExcel->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    acClose->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_F4));
 
     ADODataSet1->SetEnableBCD(false);
     SetupColumns();

@@ -192,9 +192,11 @@ public:
                        ? QStringLiteral("null")
                        : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
         };
+        // Administration is rare: it waits for the chain and links what waits before its row.
         appendAudit(m_connection,
                     {0, Directory(m_connection).utcNow(), 0, QStringLiteral("admin:") + command, 0,
-                     accountSet, text(before), text(after)});
+                     accountSet, text(before), text(after)},
+                    ChainWait::Always);
     }
 
     void report(const QString& line) { m_io.out << line << '\n'; }
@@ -382,6 +384,8 @@ void verifyAuditCommand(Run& run) {
                    .arg(check.rows)
                    .arg(check.headHash.isEmpty() ? QStringLiteral("（无）") : check.headHash)
                    .arg(records.compared));
+    if (check.waiting > 0)
+        run.report(QStringLiteral("另有 %1 行审计记录在检查期间写入，尚待链接").arg(check.waiting));
 }
 
 struct CommandInfo {
@@ -390,6 +394,9 @@ struct CommandInfo {
     const char* usage;
     void (*run)(Run& run);
     TransactionMode mode;
+    /// Whether the rows waiting for their link are linked first, in a transaction of their own
+    /// (waiting for the chain), so that the command sees the whole chain.
+    bool linkWaitingFirst = false;
 };
 
 const CommandInfo kCommands[] = {
@@ -408,7 +415,7 @@ const CommandInfo kCommands[] = {
      TransactionMode::Write},
     {"grant-window", 2, "grant-window LOGIN RIGHTS(0-7) [--window NAME]", grantWindow,
      TransactionMode::Write},
-    {"verify-audit", 0, "verify-audit", verifyAuditCommand, TransactionMode::Read},
+    {"verify-audit", 0, "verify-audit", verifyAuditCommand, TransactionMode::Read, true},
 };
 
 } // namespace
@@ -436,6 +443,9 @@ int runAdminCommand(Database& database, const QStringList& arguments, AdminIo& i
             throw UsageError(QStringLiteral("用法：admin %1").arg(QLatin1String(command->usage)));
         Connection& connection = database.connection();
         Run run(connection, io, std::move(split));
+        if (command->linkWaitingFirst)
+            inTransaction(connection, TransactionMode::Write,
+                          [&] { linkWaitingAudit(connection, ChainWait::Always); });
         inTransaction(connection, command->mode, [&] { command->run(run); });
         return adminSucceeded;
     } catch (const UsageError& usage) {

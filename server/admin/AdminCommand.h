@@ -15,9 +15,10 @@
 //                                                 0 sees without changing)
 //   revoke-account-set LOGIN ACCOUNT-SET
 //   grant-window LOGIN RIGHTS [--window NAME]     default window TOVRIN_PLUS
-//   verify-audit                                  checks the audit chain and names the first
-//                                                 broken row, then the first record that is
-//                                                 not what its last audit row left
+//   verify-audit                                  links the audit rows still waiting for
+//                                                 their link, checks the audit chain and names
+//                                                 the first broken row, then the first record
+//                                                 that is not what its last audit row left
 //
 // Passwords come from the first line of a file or from the caller's prompt, never from the
 // command line: --password and --password=… are refused with a hint, and the text after "="

@@ -1,5 +1,6 @@
 #include "qzserver/Session.h"
 
+#include "audit/AuditChain.h"
 #include "backend/Transaction.h"
 #include "qzserver/Passwords.h"
 #include "services/Directory.h"
@@ -23,6 +24,17 @@ QString failureText(const DatabaseError& failure) {
         break;
     }
     return QString::fromUtf8(failure.what());
+}
+
+/// After a change committed with its audit row left waiting (the chain was busy), one more try
+/// to link it while the chain may be free. A busy chain or a failure here leaves the row waiting
+/// for the next change or check; the committed change stands either way.
+void linkWaitingRowsAfterCommit(Connection& connection) {
+    try {
+        inTransaction(connection, TransactionMode::Write,
+                      [&] { linkWaitingAudit(connection, ChainWait::IfFree); });
+    } catch (const DatabaseError&) {
+    }
 }
 
 } // namespace
@@ -90,13 +102,18 @@ int Session::businessMethod(const QString& service, const QString& params, QStri
 
     Connection& connection = m_database.connection();
     try {
+        bool auditWaiting = false;
         const ServiceOutcome outcome = inTransaction(connection, entry->mode, [&] {
             Directory directory(connection);
             RecordStore store(connection);
             ServiceContext context{connection, directory, store, m_operator->id,
                                    directory.utcNow()};
-            return entry->run(context, params);
+            ServiceOutcome answer = entry->run(context, params);
+            auditWaiting = store.auditWaiting();
+            return answer;
         });
+        if (auditWaiting)
+            linkWaitingRowsAfterCommit(connection);
         data = outcome.data;
         return outcome.code;
     } catch (const ServiceError& refusal) {

@@ -5,7 +5,9 @@
 //
 // Every business method runs in one transaction: it is committed when the service succeeds
 // and rolled back when it refuses or fails, so a refused request changes nothing. The texts of
-// refusals and failures are meant for the operator (Chinese) and never contain passwords.
+// refusals and failures are meant for the operator (Chinese) and never contain passwords. A
+// change whose audit row was left waiting for the chain (another change was linking) tries
+// once more to link it after its commit (audit/AuditChain.h).
 //
 // A session belongs to the thread of its Database.
 

@@ -1,5 +1,6 @@
 #include "AppServer.h"
 
+#include "DeadlineServer.h"
 #include "LoginThrottle.h"
 #include "SessionStore.h"
 #include "protocol/Addresses.h"
@@ -165,11 +166,13 @@ private:
     void date(const httplib::Request& request, httplib::Response& response, Worker& worker);
 
     qint64 now() const { return m_clock(); }
+    /// Whom the request comes from: the peer, or behind a trusted proxy the client it names.
+    QString clientAddress(const httplib::Request& request) const;
 
     ServerSettings m_settings;
     Clock m_clock;
     BackendKind m_kind = BackendKind::Sqlite;
-    std::unique_ptr<httplib::Server> m_http;
+    std::unique_ptr<DeadlineServer> m_http;
     int m_port = 0;
     std::mutex m_writer;
     std::thread m_serving;
@@ -203,20 +206,22 @@ bool AppServer::Impl::listen(QString* error) {
         return fail(QStringLiteral("不加密的 HTTP 只能在本机回环地址上监听，%1 不是；"
                                    "请去掉 [Listen] Plain 或改用 127.0.0.1")
                         .arg(m_settings.address));
+    using std::chrono::seconds;
+    const ConnectionLimits limits{seconds(m_settings.readTimeoutSeconds),
+                                  seconds(m_settings.keepAliveSeconds),
+                                  seconds(m_settings.readTimeoutSeconds * 3)};
     if (m_settings.plain) {
-        m_http = std::make_unique<httplib::Server>();
+        m_http = std::make_unique<DeadlineServer>(limits);
     } else {
         const QString keyProblem = PrivateFileProblem(m_settings.keyFile);
         if (!keyProblem.isEmpty())
             return fail(QStringLiteral("密钥文件 ") + keyProblem);
-        auto tls = std::make_unique<httplib::SSLServer>(
-            m_settings.certificateFile.toLocal8Bit().constData(),
-            m_settings.keyFile.toLocal8Bit().constData());
-        if (!tls->is_valid())
+        m_http = std::make_unique<DeadlineServer>(
+            limits, m_settings.certificateFile.toLocal8Bit().toStdString(),
+            m_settings.keyFile.toLocal8Bit().toStdString());
+        if (!m_http->is_valid())
             return fail(QStringLiteral("无法使用证书 %1 和密钥 %2")
                             .arg(m_settings.certificateFile, m_settings.keyFile));
-        SSL_CTX_set_min_proto_version(tls->ssl_context(), TLS1_2_VERSION);
-        m_http = std::move(tls);
     }
 
     QString openError;
@@ -235,10 +240,7 @@ bool AppServer::Impl::listen(QString* error) {
         return new WorkerPool(workers);
     };
     m_http->set_payload_max_length(size_t(m_settings.maxRequestBytes));
-    m_http->set_read_timeout(m_settings.readTimeoutSeconds, 0);
-    m_http->set_write_timeout(m_settings.readTimeoutSeconds * 3, 0);
     m_http->set_keep_alive_max_count(10000);
-    m_http->set_keep_alive_timeout(5);
     m_http->set_tcp_nodelay(true);
     route();
 
@@ -339,13 +341,23 @@ std::optional<qzserver::Operator> AppServer::Impl::signedIn(const httplib::Reque
     return who;
 }
 
+QString AppServer::Impl::clientAddress(const httplib::Request& request) const {
+    QStringList forwardedFor;
+    const size_t headers = request.get_header_value_count("X-Forwarded-For");
+    for (size_t header = 0; header < headers; ++header)
+        forwardedFor.append(
+            QString::fromStdString(request.get_header_value("X-Forwarded-For", header)));
+    return m_settings.trustedProxies.clientAddress(QString::fromStdString(request.remote_addr),
+                                                   forwardedFor);
+}
+
 void AppServer::Impl::signIn(const httplib::Request& request, httplib::Response& response,
                              Worker& worker) {
     QString error;
     const auto asked = qzprotocol::readSignIn(bodyOf(request), &error);
     if (!asked)
         return answerError(response, 400, error);
-    const QString address = QString::fromStdString(request.remote_addr);
+    const QString address = clientAddress(request);
     qzserver::Connection& connection = worker.database->connection();
     LoginThrottle throttle(connection);
     const qint64 wait = throttle.waitSeconds(asked->login, address, now());

@@ -7,7 +7,10 @@
 // opened on its first request (PostgreSQL runs them side by side; on SQLite the workers read
 // side by side and their writes take turns through one lock, the store's single writer).
 // Connections are kept alive between requests; a connection holds its worker while it lives,
-// so the pool's size bounds the clients served at once.
+// so the pool's size bounds the clients served at once. So that no client can keep a worker
+// by sending slowly or not at all, a request must arrive whole within ReadTimeoutSeconds of
+// its first byte and a kept-alive connection closes after KeepAliveSeconds without one
+// (DeadlineServer).
 
 #include "ServerSettings.h"
 

@@ -88,18 +88,29 @@ std::optional<ServerSettings> ReadServerSettings(const QString& path, QString* e
                                      int(settings.maxRequestBytes), error);
     const auto readTimeout = readNumber(ini, {"Server", "ReadTimeoutSeconds", 1, 3600},
                                         settings.readTimeoutSeconds, error);
+    const auto keepAlive =
+        readNumber(ini, {"Server", "KeepAliveSeconds", 1, 3600}, settings.keepAliveSeconds, error);
     const auto statementTimeout = readNumber(ini, {"Server", "StatementTimeoutSeconds", 1, 3600},
                                              settings.statementTimeoutSeconds, error);
     const auto idle = readNumber(ini, {"Sessions", "IdleMinutes", 1, 24 * 60},
                                  int(settings.sessions.idleSeconds / 60), error);
     const auto absolute = readNumber(ini, {"Sessions", "AbsoluteHours", 1, 24 * 31},
                                      int(settings.sessions.absoluteSeconds / 3600), error);
-    if (!port || !workers || !maxBytes || !readTimeout || !statementTimeout || !idle || !absolute)
+    if (!port || !workers || !maxBytes || !readTimeout || !keepAlive || !statementTimeout ||
+        !idle || !absolute)
         return std::nullopt;
+    const auto proxies = TrustedProxies::parse(
+        ini.ReadString(QStringLiteral("Server"), QStringLiteral("TrustedProxies"), {})
+            .split(u',', Qt::SkipEmptyParts),
+        error);
+    if (!proxies)
+        return std::nullopt;
+    settings.trustedProxies = *proxies;
     settings.port = *port;
     settings.workers = *workers;
     settings.maxRequestBytes = *maxBytes;
     settings.readTimeoutSeconds = *readTimeout;
+    settings.keepAliveSeconds = *keepAlive;
     settings.statementTimeoutSeconds = *statementTimeout;
     settings.sessions.idleSeconds = qint64(*idle) * 60;
     settings.sessions.absoluteSeconds = qint64(*absolute) * 3600;

@@ -9,11 +9,24 @@
 //   [Tls]       Certificate=server.crt  Key=server.key   (relative to the settings file; a
 //               missing pair is made self-signed at the first start)
 //               Names=localhost,127.0.0.1   what a self-signed certificate is made for
-//   [Server]    Workers=32  MaxRequestBytes=4194304  ReadTimeoutSeconds=10
+//   [Server]    Workers=32  MaxRequestBytes=4194304
+//               ReadTimeoutSeconds=10   a request (headers and body; for the first one on an
+//                                       HTTPS connection the TLS handshake too) must arrive
+//                                       whole within this of its first byte, else the
+//                                       connection is shut unanswered; an answer's every write
+//                                       may wait three times this for the client
+//               KeepAliveSeconds=5      a connection closes after this without a (next) request
 //               StatementTimeoutSeconds=30
+//               TrustedProxies=         addresses or networks (10.0.0.0/8, ::1, fd00::/8, ...),
+//                                       comma-separated, of proxies in front of the server: only
+//                                       from them is X-Forwarded-For believed, and the client
+//                                       is its rightmost address that is not such a proxy (the
+//                                       address the wait after failed sign-ins is counted for);
+//                                       empty: the header is ignored and the peer is the client
 //   [Sessions]  IdleMinutes=30  AbsoluteHours=12
 
 #include "SessionStore.h"
+#include "TrustedProxies.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,8 +46,10 @@ struct ServerSettings {
     int workers = 32;
     qint64 maxRequestBytes = 4 * 1024 * 1024;
     int readTimeoutSeconds = 10;
+    int keepAliveSeconds = 5;
     int statementTimeoutSeconds = 30;
     SessionPolicy sessions;
+    TrustedProxies trustedProxies;
 };
 
 /// Reads the settings file `path`. Answers nothing, with the reason in `error`, when it does

@@ -197,6 +197,50 @@ void makeAuditAppendOnly(Connection& connection) {
                                                    : kPostgresAuditAppendOnly));
 }
 
+// Step 3: the chain moves into a table of its own (audit/AuditChain.h), so that a change can
+// append its audit row without waiting for the chain, beside a queue of the rows that wait for
+// their link. The rows written so far keep the hashes they carry: each becomes a link from the
+// row before it, so a row changed before this step is still named by the check. Row numbers
+// come from the table again (the numbers the writers gave did not move its counter).
+const char* const kSqliteStep3 = R"SQL(
+CREATE TABLE qz_audit_link (
+    l_seq      INTEGER PRIMARY KEY,
+    l_audit    INTEGER NOT NULL UNIQUE,
+    vc_prev    TEXT NOT NULL,
+    vc_hash    TEXT NOT NULL
+);
+CREATE TABLE qz_audit_queue (
+    l_audit    INTEGER PRIMARY KEY
+);
+INSERT INTO qz_audit_link (l_seq, l_audit, vc_prev, vc_hash)
+    SELECT ROW_NUMBER() OVER w, l_id, COALESCE(LAG(vc_hash) OVER w, ''), vc_hash
+    FROM qz_audit WINDOW w AS (ORDER BY l_id);
+CREATE TRIGGER qz_audit_link_no_update BEFORE UPDATE ON qz_audit_link
+BEGIN SELECT RAISE(ABORT, '审计记录只能追加，不能修改'); END;
+CREATE TRIGGER qz_audit_link_no_delete BEFORE DELETE ON qz_audit_link
+BEGIN SELECT RAISE(ABORT, '审计记录只能追加，不能删除'); END;
+)SQL";
+const char* const kPostgresStep3 = R"SQL(
+CREATE TABLE qz_audit_link (
+    l_seq      BIGINT PRIMARY KEY,
+    l_audit    BIGINT NOT NULL UNIQUE,
+    vc_prev    TEXT NOT NULL,
+    vc_hash    TEXT NOT NULL
+);
+CREATE TABLE qz_audit_queue (
+    l_audit    BIGINT PRIMARY KEY
+);
+INSERT INTO qz_audit_link (l_seq, l_audit, vc_prev, vc_hash)
+    SELECT ROW_NUMBER() OVER w, l_id, COALESCE(LAG(vc_hash) OVER w, ''), vc_hash
+    FROM qz_audit WINDOW w AS (ORDER BY l_id);
+CREATE TRIGGER qz_audit_link_no_change BEFORE UPDATE OR DELETE ON qz_audit_link
+    FOR EACH ROW EXECUTE FUNCTION qz_audit_append_only();
+CREATE TRIGGER qz_audit_link_no_truncate BEFORE TRUNCATE ON qz_audit_link
+    FOR EACH STATEMENT EXECUTE FUNCTION qz_audit_append_only();
+SELECT setval(pg_get_serial_sequence('qz_audit', 'l_id'), COALESCE(MAX(l_id), 0) + 1, false)
+    FROM qz_audit;
+)SQL";
+
 struct Step {
     const char* sqlite;
     const char* postgres;
@@ -208,6 +252,7 @@ struct Step {
 const Step kSteps[] = {
     {kSqliteStep1, kPostgresStep1, nullptr},
     {kSqliteStep2, kPostgresStep2, makeAuditAppendOnly},
+    {kSqliteStep3, kPostgresStep3, nullptr},
 };
 
 int storedVersion(Connection& connection) {

@@ -20,8 +20,13 @@
 //                    slot, and foreign keys keep the version in its record's account set and its
 //                    fund in that account set
 //   qz_audit         every accepted change and review: who, when, what, the record before and
-//                    after, and the row's link in the audit hash chain (audit/AuditChain.h);
-//                    triggers refuse UPDATE and DELETE (and TRUNCATE on PostgreSQL) of its rows
+//                    after (vc_hash: the row's hash in the chain of stores written before the
+//                    chain had a table of its own; empty in later rows)
+//   qz_audit_link    the audit hash chain (audit/AuditChain.h): place, audit row, previous
+//                    hash, hash
+//   qz_audit_queue   numbers of audit rows still waiting for their link
+// Triggers refuse UPDATE and DELETE (and TRUNCATE on PostgreSQL) of the rows of qz_audit and
+// qz_audit_link.
 // Amounts are exact: NUMERIC on PostgreSQL, canonical decimal text of the column's scale on
 // SQLite; dates are ISO "yyyy-MM-dd" (DATE on PostgreSQL, checked text on SQLite).
 

@@ -156,8 +156,11 @@ void RecordStore::removeRecord(qint64 id) {
 }
 
 void RecordStore::audit(const AuditEntry& entry) {
-    appendAudit(m_connection, {0, entry.time, entry.user, entry.action, entry.item,
-                               entry.accountSet, entry.before, entry.after});
+    const AppendedAudit appended =
+        appendAudit(m_connection, {0, entry.time, entry.user, entry.action, entry.item,
+                                   entry.accountSet, entry.before, entry.after});
+    if (!appended.linked)
+        m_auditWaiting = true;
 }
 
 } // namespace qzserver

@@ -43,10 +43,16 @@ public:
         QString before; // RecordState::toAuditText
         QString after;
     };
+    /// Appends the entry to the audit table; linked into the chain at once when the chain is
+    /// free, else left waiting (audit/AuditChain.h).
     void audit(const AuditEntry& entry);
+    /// Whether an entry of this transaction waits for its link: the caller tries to link it
+    /// once more after the commit.
+    bool auditWaiting() const { return m_auditWaiting; }
 
 private:
     Connection& m_connection;
+    bool m_auditWaiting = false;
 };
 
 } // namespace qzserver

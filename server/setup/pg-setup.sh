@@ -5,6 +5,8 @@
 #   server/setup/pg-setup.sh --database qz --url-file /etc/qzserverd/db-url \
 #       [--server-role qz_server] [--audit-owner qz_audit_owner] [--host 127.0.0.1] [--port 5432] \
 #       [--admin-program PATH] [--admin LOGIN NAME --admin-password-file FILE]
+#   server/setup/pg-setup.sh --upgrade --database qz --url-file /etc/qzserverd/db-url \
+#       [--server-role qz_server] [--audit-owner qz_audit_owner] [--port 5432] [--admin-program PATH]
 #
 # What it makes:
 #   - the server's login role (its password made here, at random) and its database, which only
@@ -31,8 +33,9 @@ admin_program=
 admin_login=
 admin_name=
 admin_password_file=
+upgrade=no
 
-usage() { sed -n '2,9p' "$0" >&2; exit 2; }
+usage() { sed -n '2,11p' "$0" >&2; exit 2; }
 while [ $# -gt 0 ]; do
     case "$1" in
     --database) database=$2; shift 2 ;;
@@ -44,6 +47,7 @@ while [ $# -gt 0 ]; do
     --admin-program) admin_program=$2; shift 2 ;;
     --admin) admin_login=$2; admin_name=$3; shift 3 ;;
     --admin-password-file) admin_password_file=$2; shift 2 ;;
+    --upgrade) upgrade=yes; shift ;;
     *) usage ;;
     esac
 done
@@ -69,6 +73,43 @@ as_superuser() {
     fi
 }
 
+# The audit table and its chain belong to the owner; the server role may read and append.
+hand_audit_tables_to_owner() {
+    as_superuser -d "$database" <<SQL
+GRANT USAGE ON SCHEMA public TO $audit_owner;
+ALTER TABLE qz_audit OWNER TO $audit_owner;
+ALTER TABLE qz_audit_link OWNER TO $audit_owner;
+ALTER FUNCTION qz_audit_append_only() OWNER TO $audit_owner;
+REVOKE ALL ON qz_audit, qz_audit_link FROM $server_role;
+GRANT SELECT, INSERT ON qz_audit, qz_audit_link TO $server_role;
+SQL
+}
+
+# The audit table's row counter (its identity sequence) is the owner's; a step that moves it on
+# needs UPDATE on it.
+counter_right() {
+    as_superuser -d "$database" <<SQL
+SELECT format('$1 UPDATE ON SEQUENCE %s $2 %I', pg_get_serial_sequence('qz_audit', 'l_id'),
+              '$server_role') \gexec
+SQL
+}
+
+if [ "$upgrade" = yes ]; then
+    url=$(head -n 1 "$url_file")
+    counter_right GRANT TO
+    trap 'counter_right REVOKE FROM' EXIT
+    # Opening the store takes the missing steps; the check's answer is given after the handover,
+    # which must happen whatever the chain holds.
+    status=0
+    "$admin_program" --db "$url" admin verify-audit || status=$?
+    hand_audit_tables_to_owner
+    counter_right REVOKE FROM
+    trap - EXIT
+    [ "$status" -eq 0 ] || { echo "database $database brought up to date, but its audit check failed" >&2; exit "$status"; }
+    echo "database $database brought up to date"
+    exit 0
+fi
+
 password=$(od -An -N24 -tx1 /dev/urandom | tr -d ' \n')
 url="postgresql://$server_role:$password@$host:$port/$database"
 
@@ -90,13 +131,7 @@ SQL
 # The server role creates its schema (opening the store takes every schema step).
 "$admin_program" --db "$url" admin verify-audit >/dev/null
 
-as_superuser -d "$database" <<SQL
-ALTER TABLE qz_audit OWNER TO $audit_owner;
-ALTER FUNCTION qz_audit_append_only() OWNER TO $audit_owner;
-GRANT USAGE ON SCHEMA public TO $audit_owner;
-REVOKE ALL ON qz_audit FROM $server_role;
-GRANT SELECT, INSERT ON qz_audit TO $server_role;
-SQL
+hand_audit_tables_to_owner
 
 if [ -n "$admin_login" ]; then
     "$admin_program" --db "$url" admin create-admin "$admin_login" "$admin_name" \

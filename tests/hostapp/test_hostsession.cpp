@@ -223,25 +223,63 @@ TEST(HostStoreOfItsOwn, StartsWithoutDemoOperatorsAndIsAdministeredFromTheComman
     EXPECT_EQ(asked.status, 0) << asked.err.toStdString();
 }
 
-TEST(HostScreenshot, WritesThePicturesOfTheMainWindowAndTheEditorAndTheListsExportAndPrint) {
+struct ScreenshotRun {
+    const char* name;
+    QStringList arguments;
+    QStringList pictures;
+    const char* header; // the workbook's column titles
+    friend void PrintTo(const ScreenshotRun& run, std::ostream* out) { *out << run.name; }
+};
+
+class HostScreenshot : public testing::TestWithParam<ScreenshotRun> {};
+
+// One picture per screen the operator meets, and nothing else beside the list's export and
+// print: the main window, the editor in each mode, the questions and a refusal of the server.
+TEST_P(HostScreenshot, WritesOnePicturePerScreenAndTheListsExportAndPrint) {
     QTemporaryDir folder;
     QProcess process;
-    process.start(QStringLiteral("./qzhost"), {QStringLiteral("--screenshot"), folder.path()});
+    process.start(QStringLiteral("./qzhost"),
+                  QStringList{QStringLiteral("--screenshot"), folder.path()} +
+                      GetParam().arguments);
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    QImage picture(folder.filePath(QStringLiteral("main.png")));
-    EXPECT_GT(picture.width(), 400);
+    const QString workbook = QStringLiteral(
+        "单位业绩报酬_1,2,3,7,8_成长精选FOF,稳健配置FOF,价值优选FOF,专户七号,专户八号.xlsx");
+    QStringList expected = GetParam().pictures;
+    expected << QStringLiteral("单位业绩报酬.pdf") << workbook;
+    expected.sort();
     const QDir written(folder.path());
-    const QStringList workbooks = written.entryList({QStringLiteral("单位业绩报酬_*.xlsx")});
-    ASSERT_EQ(workbooks.size(), 1) << written.entryList().join(u' ').toStdString();
-    const QStringList rows = qztest::SheetRows(written.filePath(workbooks.first()));
+    EXPECT_EQ(written.entryList(QDir::Files, QDir::Name), expected);
+
+    EXPECT_GT(QImage(written.filePath(QStringLiteral("main.png"))).width(), 400);
+    const QStringList rows = qztest::SheetRows(written.filePath(workbook));
     ASSERT_GT(rows.size(), 2);
     EXPECT_TRUE(rows.at(0).startsWith(QStringLiteral("s:单位业绩报酬|")));
-    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("s:账套|s:权益类型|s:登记日|s:除权日|")));
-    EXPECT_EQ(written.entryList({QStringLiteral("*.pdf")}), QStringList{"单位业绩报酬.pdf"});
-    for (const char* editor : {"editor-new.png", "editor-edit.png", "editor-view.png"})
-        EXPECT_EQ(QImage(folder.filePath(QLatin1String(editor))).size(), QSize(632, 262)) << editor;
+    EXPECT_TRUE(rows.at(1).startsWith(QString::fromUtf8(GetParam().header)))
+        << rows.at(1).toStdString();
+    // The editor's 632 × 262 client area inside a one-pixel frame, under a drawn title bar.
+    for (const QString& picture : GetParam().pictures.filter(QStringLiteral("editor-"))) {
+        const QSize size = QImage(written.filePath(picture)).size();
+        EXPECT_EQ(size.width(), 632 + 2) << picture.toStdString();
+        EXPECT_GT(size.height(), 262 + 2 + 10) << picture.toStdString();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ReviewModes, HostScreenshot,
+    testing::Values(
+        ScreenshotRun{"ReviewOff",
+                      {},
+                      {"main.png", "editor-new.png", "editor-edit.png", "editor-view.png",
+                       "question-delete.png", "question-batch-delete.png", "refusal.png"},
+                      "s:账套|s:权益类型|s:登记日|s:除权日|"},
+        ScreenshotRun{"ReviewOn",
+                      {"--review", "on"},
+                      {"main.png", "editor-new.png", "editor-edit.png", "editor-view.png",
+                       "editor-review.png", "question-delete.png", "question-batch-delete.png",
+                       "question-batch-review.png", "refusal.png"},
+                      "s:状态|s:账套|s:权益类型|s:登记日|s:除权日|"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct HeadlessCase {
     const char* name;

@@ -1,6 +1,7 @@
 // The wait notice given back by scope: a handler that fails while the notice and a busy cursor
 // are up, fired by a shortcut key, by the idle step or by a posted message, ends in one error
-// box; the notice and the cursor are gone by then, and the application goes on.
+// box; the notice and the cursor are gone by then, and the application goes on. Once the
+// notice is gone the window it came up over has the keyboard again.
 
 #include "ParamName.h"
 #include "Qzwaitform.h"
@@ -117,3 +118,16 @@ TEST_P(WaitNoticeUnderFailure, IsGoneWhenTheErrorBoxShows) {
 
 INSTANTIATE_TEST_SUITE_P(Routes, WaitNoticeUnderFailure, ::testing::ValuesIn(kRoutes),
                          qztest::ParamName());
+
+TEST(WaitNotice, GivesTheKeyboardBackToTheWindowItCameUpOver) {
+    ExportWindow window;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.form));
+    window.control->setFocus();
+    {
+        const qz::WaitFormScope notice(QStringLiteral("正在准备打印页面，请稍候…"));
+        // The work runs events now and then; a window system may activate the notice then.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window.form; }));
+    EXPECT_EQ(QApplication::focusWidget(), window.control);
+}

@@ -109,4 +109,42 @@ TEST(WaitForm, TheHostsServiceShowsItWhenInstalled) {
     EXPECT_FALSE(qz::IsWaitFormShown());
 }
 
+struct ButtonTextCase {
+    const char* name;
+    int flags;
+    const char* texts; // of the buttons present, in the order Ok Cancel Yes No Abort Retry Ignore
+    friend void PrintTo(const ButtonTextCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class OwnMessageBoxButtons : public testing::TestWithParam<ButtonTextCase> {};
+
+// The host library's own box words its buttons as the module's screens do, beside Chinese text.
+TEST_P(OwnMessageBoxButtons, SayTheirChoiceInChinese) {
+    qz::InstallHostServices({});
+    QStringList texts;
+    vcl::ScopedModalDriver driver([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        EXPECT_NE(box, nullptr);
+        for (const QMessageBox::StandardButton button :
+             {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No,
+              QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore})
+            if (const QAbstractButton* shown = box->button(button))
+                texts << shown->text();
+        EXPECT_EQ(texts.size(), box->buttons().size());
+        return 0;
+    });
+    qz::qzMsgBox(QStringLiteral("正文"), QStringLiteral("标题"), GetParam().flags);
+    EXPECT_EQ(texts.join(u'|'), QString::fromUtf8(GetParam().texts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ButtonSets, OwnMessageBoxButtons,
+    testing::Values(ButtonTextCase{"Ok", qz::MB_ICONHAND, "确定"},
+                    ButtonTextCase{"OkCancel", 289, "确定|取消"},
+                    ButtonTextCase{"AbortRetryIgnore", qz::MB_ABORTRETRYIGNORE, "中止|重试|忽略"},
+                    ButtonTextCase{"YesNoCancel", qz::MB_YESNOCANCEL, "取消|是|否"},
+                    ButtonTextCase{"YesNo", qz::MB_YESNO, "是|否"},
+                    ButtonTextCase{"RetryCancel", qz::MB_RETRYCANCEL, "取消|重试"}),
+    qztest::ParamName());
+
 } // namespace

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -488,6 +489,94 @@ TEST_F(Selecting, SerialNumbersThenSelectionThenTheyStayFrozenAtTheLeft) {
     EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
     EXPECT_EQ(frame.Selection(), nullptr);
 }
+
+// ---- picking rows by keys ----
+
+/// A key sequence typed on the grid right after MultiSelect went on with the cursor on record
+/// 1 (so "1" is selected and there is no anchor): "S+" holds Shift, "C+" Ctrl, "CS+" both.
+/// Keys are typed on the "vc_name" column, or on "_Select" with `onSelectColumn`; with
+/// `refuseEven` OnCanSelect refuses the even IDs.
+struct PickCase {
+    const char* name;
+    const char* keys;
+    const char* selected;
+    int cursor;
+    bool refuseEven = false;
+    bool toggles = false; // MultiSelectEx
+    bool onSelectColumn = false;
+};
+
+class PickingByKeys : public Selecting, public ::testing::WithParamInterface<PickCase> {
+protected:
+    void type(const QString& sequence) {
+        for (QString token : sequence.split(u' ', Qt::SkipEmptyParts)) {
+            Qt::KeyboardModifiers modifiers;
+            if (const qsizetype plus = token.indexOf(u'+'); plus > 0) {
+                const QString held = token.left(plus);
+                if (held.contains(u'S'))
+                    modifiers |= Qt::ShiftModifier;
+                if (held.contains(u'C'))
+                    modifiers |= Qt::ControlModifier;
+                token = token.mid(plus + 1);
+            }
+            static const QHash<QString, Qt::Key> keys{
+                {"Down", Qt::Key_Down},   {"Up", Qt::Key_Up},       {"PgDn", Qt::Key_PageDown},
+                {"PgUp", Qt::Key_PageUp}, {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+                {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right}, {"Space", Qt::Key_Space}};
+            ASSERT_TRUE(keys.contains(token)) << token.toStdString();
+            QTest::keyClick(&grid(), keys.value(token), modifiers);
+        }
+    }
+};
+
+TEST_P(PickingByKeys, PickAsTheClicksTheyStandFor) {
+    const PickCase& row = GetParam();
+    if (row.refuseEven)
+        frame.OnCanSelect = listframe::TCanSelectEvent(
+            &frame, [](const QVariant& id, bool& can) { can = id.toInt() % 2 == 1; });
+    frame.SetMultiSelect(true);
+    frame.SetMultiSelectEx(row.toggles);
+    grid().SetSelectedIndex(columnOf(row.onSelectColumn ? "_Select" : "vc_name"));
+    grid().setFocus();
+    type(QString::fromLatin1(row.keys));
+    EXPECT_EQ(selected(), QString::fromLatin1(row.selected));
+    EXPECT_EQ(dataSet.RecNo(), row.cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PickingByKeys,
+    ::testing::Values(
+        PickCase{"APlainMoveSelectsOnlyTheRowItLandsOn", "Down Down", "3", 3},
+        PickCase{"ShiftDownThreeTimesPicksFourRows", "S+Down S+Down S+Down", "1,2,3,4", 4},
+        PickCase{"ShiftUpShrinksTowardsTheAnchor", "S+Down S+Down S+Down S+Up", "1,2,3", 3},
+        PickCase{"ARangeStartsWhereThePlainMovesStopped", "Down Down S+Down S+Down", "3,4,5", 5},
+        PickCase{"CtrlMovesOnlyTheCursor", "C+Down C+Down", "1", 3},
+        PickCase{"SpaceAddsTheRowAsACtrlClick", "C+Down C+Down Space", "1,3", 3},
+        PickCase{"SpaceOnASelectedRowRemovesIt", "Space", "", 1},
+        PickCase{"CtrlMovesAndSpacePickRowsHereAndThere", "C+Down Space C+Down C+Down Space",
+                 "1,2,4", 4},
+        PickCase{"ShiftSpaceSelectsFromTheLastSpacedRow",
+                 "C+Down C+Down Space C+Down C+Down S+Space", "3,4,5", 5},
+        PickCase{"ShiftSpaceWithoutAnchorOnlySetsIt", "C+Down S+Space C+Down C+Down S+Space",
+                 "2,3,4", 4},
+        PickCase{"ShiftPageDownSelectsToTheLastRow", "S+PgDn", "1,2,3,4,5,6,7,8,9,10", 10},
+        PickCase{"ShiftPageUpSelectsBackToTheFirstRow", "C+End S+PgUp", "1,2,3,4,5,6,7,8,9,10", 1},
+        PickCase{"CtrlShiftHomeSelectsBackToTheFirstRow", "Down Down Down CS+Home", "1,2,3,4", 1},
+        PickCase{"CtrlShiftEndSelectsOnToTheLastRow", "C+End C+Up C+Up Space CS+End", "8,9,10", 10},
+        PickCase{"LeftAndRightNeverPick", "Right Left Right", "1", 1},
+        PickCase{"SpaceOnTheSelectColumnTogglesWithoutMovingTheAnchor",
+                 "C+Down C+Down Space C+Up S+Up", "1,2", 1, false, false, true},
+        PickCase{"SpaceElsewhereMovesTheAnchor", "C+Down C+Down Space C+Up S+Up", "1,2,3", 1},
+        PickCase{"RefusedRowsStayOutOfARange", "S+PgDn", "1,3,5,7,9", 10, true},
+        PickCase{"AMoveOntoARefusedRowKeepsTheSelection", "Down", "1", 2, true},
+        PickCase{"ARefusedRowStillAnchorsARange", "Down S+Down S+Down", "3", 4, true},
+        PickCase{"SpaceOnARefusedRowPicksNothing", "C+Down Space", "1", 2, true},
+        PickCase{"UnderMultiSelectExPlainMovesOnlyMoveTheCursor", "Down Down", "1", 3, false, true},
+        PickCase{"UnderMultiSelectExSpaceStillToggles", "Down Space Down Down Space", "1,2,4", 4,
+                 false, true},
+        PickCase{"UnderMultiSelectExShiftMovesStillPickRanges", "Down S+Down", "2,3", 3, false,
+                 true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- review display ----
 

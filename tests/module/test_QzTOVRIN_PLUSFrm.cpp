@@ -5,6 +5,7 @@
 
 #include "FakeHost.h"
 #include "IModuleWindow.h"
+#include "ParamName.h"
 #include "QtPrinters.h"
 #include "Qzexportutils.h"
 #include "Qzxmloperate.h"
@@ -310,9 +311,88 @@ QList<Row> everyKindOfRow() {
     return rows;
 }
 
+bool isOwn(const Row& row) {
+    return row.maker == QString::number(kOperator);
+}
+
+QString describe(const Row& row) {
+    return QStringLiteral("%1 (rights %2 state %3 %4)")
+        .arg(row.id)
+        .arg(row.book)
+        .arg(row.state)
+        .arg(isOwn(row) ? "own" : "other's");
+}
+
+/// How many rows are selected while the rules run; MultiSelectOff leaves multi-selection off.
+enum class Picked { MultiSelectOff = -1, None = 0, One = 1, Two = 2, Three = 3 };
+
+/// Where the cursor is and which rows are selected, in selection order.
+struct Situation {
+    bool multiSelect = false;
+    Row cursor;
+    QList<Row> selected;
+
+    std::string text() const {
+        QStringList picked;
+        for (const Row& row : selected)
+            picked << describe(row);
+        return QStringLiteral("cursor on %1%2")
+            .arg(describe(cursor),
+                 multiSelect ? QStringLiteral(", selected [%1]").arg(picked.join(u' ')) : QString())
+            .toStdString();
+    }
+};
+
+/// The situation that puts row `at` of `rows` under the rules. Without multi-selection or with
+/// nothing selected the cursor is on it; otherwise it is selected first, the others selected
+/// are rows far from it in the table (other rights, states and makers, in an order that is not
+/// the keys' order), and the cursor is on a row outside the selection.
+Situation situationFor(const QList<Row>& rows, qsizetype at, Picked picked) {
+    const qsizetype count = rows.size();
+    const auto rowAfter = [&](qsizetype step) {
+        return rows.at((at + step) % count);
+    };
+    Situation situation;
+    situation.multiSelect = picked != Picked::MultiSelectOff;
+    if (picked == Picked::MultiSelectOff || picked == Picked::None) {
+        situation.cursor = rows.at(at);
+        return situation;
+    }
+    // Steps of 41 and 70 rows change the rights by 3 and 5, the state and (for 41) the maker.
+    const QList<qsizetype> steps{0, 41, 70};
+    for (int i = 0; i < static_cast<int>(picked); ++i)
+        situation.selected.append(rowAfter(steps.at(i)));
+    situation.cursor = rowAfter(23);
+    return situation;
+}
+
+/// GetActionRows' answer for `act` as the rules state it: without multi-selection {1, key} of
+/// the current row when it qualifies; with it the count and the qualifying keys in selection
+/// order, padded with empty elements to one more than the selection's size; Null when no row
+/// qualifies.
+QVariant expectedAnswer(const QString& act, bool reviewOn, const Situation& situation) {
+    const auto qualifies = [&](const Row& row) {
+        return expectedQualifies(act, reviewOn, row.book, row.state, isOwn(row));
+    };
+    if (!situation.multiSelect)
+        return qualifies(situation.cursor) ? QVariant(QVariantList{1, situation.cursor.id})
+                                           : QVariant();
+    QVariantList answer(situation.selected.size() + 1);
+    int count = 0;
+    for (const Row& row : situation.selected)
+        if (qualifies(row))
+            answer[++count] = row.id;
+    if (count == 0)
+        return {};
+    answer[0] = count;
+    return answer;
+}
+
 struct RuleCase {
-    const char* name;
+    std::string name;
     bool reviewOn;
+    Picked picked;
+    friend void PrintTo(const RuleCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class ActionRules : public MainWindow, public ::testing::WithParamInterface<RuleCase> {
@@ -331,57 +411,89 @@ protected:
         window->GetActionRows(frame(), selects, act);
         return selects;
     }
+
+    /// Puts the list into `situation` (cursor and selection) and runs the idle step.
+    void enter(const Situation& situation) {
+        TFramTOVRIN_PLUS_List* list = frame();
+        ASSERT_TRUE(list->ADODataSet1->Locate(QStringLiteral("L_ID"), situation.cursor.id, {}));
+        if (situation.multiSelect) {
+            qz::TVariantList& selection = *list->Selection();
+            selection.Clear();
+            for (const Row& row : situation.selected)
+                selection.Add(row.id);
+        }
+        list->ActionList1->UpdateActions();
+    }
 };
 
 const QStringList kActs{QStringLiteral("edit"), QStringLiteral("delete"), QStringLiteral("undo"),
                         QStringLiteral("verify")};
 
-TEST_P(ActionRules, EachRowQualifiesAsTheRulesSayAndTheActionsFollowAtTheIdleStep) {
+// Every row under every selection: GetActionRows' exact answer for each action, and each
+// action's enabled state after the idle step: open needs one row (the current one, or exactly
+// one selected), edit one qualifying row of exactly one, delete, withdraw and review any
+// qualifying row (withdraw and review stay disabled without review, where they are hidden).
+TEST_P(ActionRules, AnswerAndActionsFollowTheRulesForEveryRow) {
     TFramTOVRIN_PLUS_List* list = frame();
     ASSERT_NE(list, nullptr);
     const bool reviewOn = GetParam().reviewOn;
-    const QHash<QString, vcl::TAction*> actions{{QStringLiteral("edit"), list->acEdit},
-                                                {QStringLiteral("delete"), list->acDel},
-                                                {QStringLiteral("undo"), list->acUndo},
-                                                {QStringLiteral("verify"), list->acVerify}};
-    for (const Row& row : everyKindOfRow()) {
-        ASSERT_TRUE(list->ADODataSet1->Locate(QStringLiteral("L_ID"), row.id, {}));
-        list->ActionList1->UpdateActions();
+    list->SetMultiSelect(GetParam().picked != Picked::MultiSelectOff);
+    const QList<Row> rows = everyKindOfRow();
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        const Situation situation = situationFor(rows, at, GetParam().picked);
+        enter(situation);
+        const std::string where = situation.text();
+        QHash<QString, QVariant> answers;
         for (const QString& act : kActs) {
-            const bool own = row.maker == QString::number(kOperator);
-            const bool expected = expectedQualifies(act, reviewOn, row.book, row.state, own);
-            const QVariant answer = rowsFor(act);
-            const std::string where = QStringLiteral("%1 rights %2 state %3 %4")
-                                          .arg(act)
-                                          .arg(row.book)
-                                          .arg(row.state)
-                                          .arg(own ? "own" : "other's")
-                                          .toStdString();
-            EXPECT_EQ(!answer.isNull(), expected) << where;
-            if (expected) {
-                EXPECT_EQ(answer.toList(), (QVariantList{1, row.id})) << where;
-            }
-            // Withdraw and review are hidden without review; their enabling is only ours with it.
-            if (reviewOn || act == QLatin1String("edit") || act == QLatin1String("delete")) {
-                EXPECT_EQ(actions.value(act)->Enabled(), expected) << where;
-            }
+            const QVariant expected = expectedAnswer(act, reviewOn, situation);
+            answers.insert(act, expected);
+            EXPECT_EQ(rowsFor(act), expected) << act.toStdString() << ": " << where;
         }
+        const bool oneRow = !situation.multiSelect || situation.selected.size() == 1;
+        const QVariantList edits = answers.value(QStringLiteral("edit")).toList();
+        EXPECT_EQ(list->acOpen->Enabled(), oneRow) << "open: " << where;
+        EXPECT_EQ(list->acEdit->Enabled(), oneRow && !edits.isEmpty() && edits.first() == 1)
+            << "edit: " << where;
+        EXPECT_EQ(list->acDel->Enabled(), !answers.value(QStringLiteral("delete")).isNull())
+            << "delete: " << where;
+        EXPECT_EQ(list->acUndo->Enabled(), !answers.value(QStringLiteral("undo")).isNull())
+            << "undo: " << where;
+        EXPECT_EQ(list->acVerify->Enabled(), !answers.value(QStringLiteral("verify")).isNull())
+            << "verify: " << where;
     }
     EXPECT_EQ(rowsFor(QStringLiteral("copy")), QVariant());
-    EXPECT_EQ(rowsFor(QStringLiteral("DELETE")).isNull(),
-              rowsFor(QStringLiteral("delete")).isNull());
+    EXPECT_EQ(rowsFor(QStringLiteral("DELETE")), rowsFor(QStringLiteral("delete")));
 }
 
-TEST_P(ActionRules, UnderMultiSelectionTheQualifyingKeysComeInSelectionOrder) {
+std::vector<RuleCase> everyRuleCase() {
+    const std::pair<Picked, const char*> pickings[] = {{Picked::MultiSelectOff, "MultiSelectOff"},
+                                                       {Picked::None, "NoneSelected"},
+                                                       {Picked::One, "OneSelected"},
+                                                       {Picked::Two, "TwoSelected"},
+                                                       {Picked::Three, "ThreeSelected"}};
+    std::vector<RuleCase> cases;
+    for (const bool reviewOn : {false, true})
+        for (const auto& [picked, name] : pickings)
+            cases.push_back(
+                {std::string(reviewOn ? "ReviewOn" : "ReviewOff") + "_" + name, reviewOn, picked});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReviewAndSelection, ActionRules, ::testing::ValuesIn(everyRuleCase()),
+                         qztest::ParamName());
+
+/// The same window and rows, with a selection of four written out by hand.
+class FourSelectedRows : public ActionRules {};
+
+// Against rights 7 (account set 7): the state 1 rows 186 and 187 qualify for delete with review
+// on, the state 3 row of another operator (191) and the state 0 row 184 too without it.
+TEST_P(FourSelectedRows, AnswerTheQualifyingKeysInSelectionOrder) {
     TFramTOVRIN_PLUS_List* list = frame();
     ASSERT_NE(list, nullptr);
     list->SetMultiSelect(true);
     qz::TVariantList& selection = *list->Selection();
     selection.Clear();
-    // Rights 7 (account set 7): the state 1 rows 186 and 187 qualify for delete, the state 3
-    // row of another operator (191) for review with review on, the state 0 row 184 for edit.
-    const QVariantList picked{191, 186, 184, 187};
-    for (const QVariant& key : picked)
+    for (const QVariant& key : QVariantList{191, 186, 184, 187})
         selection.Add(key);
     const QVariantList deletes = rowsFor(QStringLiteral("delete")).toList();
     if (GetParam().reviewOn)
@@ -390,27 +502,14 @@ TEST_P(ActionRules, UnderMultiSelectionTheQualifyingKeysComeInSelectionOrder) {
         EXPECT_EQ(deletes, (QVariantList{4, 191, 186, 184, 187}));
     list->ActionList1->UpdateActions();
     EXPECT_TRUE(list->acDel->Enabled());
-    // Several rows selected: edit is never enabled, whatever qualifies.
     EXPECT_FALSE(list->acEdit->Enabled());
     EXPECT_FALSE(list->acOpen->Enabled());
-
-    selection.Clear();
-    selection.Add(191);
-    list->ActionList1->UpdateActions();
-    EXPECT_EQ(list->acEdit->Enabled(), true);
-    EXPECT_EQ(list->acVerify->Enabled(), GetParam().reviewOn);
-    EXPECT_FALSE(list->acUndo->Enabled());
-
-    selection.Clear();
-    list->ActionList1->UpdateActions();
-    EXPECT_EQ(rowsFor(QStringLiteral("edit")), QVariant());
-    EXPECT_FALSE(list->acDel->Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(ReviewModes, ActionRules,
-                         ::testing::Values(RuleCase{"ReviewOff", false},
-                                           RuleCase{"ReviewOn", true}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(ReviewModes, FourSelectedRows,
+                         ::testing::Values(RuleCase{"ReviewOff", false, Picked::MultiSelectOff},
+                                           RuleCase{"ReviewOn", true, Picked::MultiSelectOff}),
+                         qztest::ParamName());
 
 TEST_F(MainWindow, AListWithoutAccountSetsTakesTheRightsOfTheWindow) {
     host.formGrant = 2;

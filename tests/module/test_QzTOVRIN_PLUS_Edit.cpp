@@ -489,6 +489,51 @@ TEST_F(RecordEditor, TheKeyboardAloneTabsThroughTheRecordAndPressesOk) {
     EXPECT_EQ(attributeOf(calls("QZTOVRIN_PLUS_ADD").first().params, "qyje"), QStringLiteral("25"));
 }
 
+/// Enter pressed in one of the editor's fields, the amounts filled in: OK is the default
+/// button, so the record is sent, whichever field has the focus.
+class EnterInAField : public RecordEditor, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EnterInAField, PressesOk) {
+    host.setAnswer(QStringLiteral("QZTOVRIN_PLUS_ADD"), {15, {}, {}});
+    QString focused;
+    onDialog([&](TFrmTOVRIN_PLUS_Edit* editor) {
+        showActive(editor);
+        EXPECT_TRUE(editor->BBtnOK->Default());
+        typeAmount(editor->edtQyfe, QStringLiteral("1000"));
+        typeAmount(editor->edtQyje, QStringLiteral("25"));
+        auto* field = editor->findChild<QWidget*>(QLatin1String(GetParam()));
+        EXPECT_NE(field, nullptr);
+        if (field)
+            field->setFocus();
+        focused = focusedName(*editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return finished(editor);
+    });
+    QVariant node;
+    EXPECT_TRUE(tovrin::OpenEditorNew(QStringLiteral("7"), node));
+    EXPECT_EQ(focused, QLatin1String(GetParam()));
+    EXPECT_EQ(calls("QZTOVRIN_PLUS_ADD").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, EnterInAField,
+                         ::testing::Values("cbbztbh", "cbTYPE", "dtpDjrq", "dtpCQRQ", "cbJJDM",
+                                           "edtDWSQJE", "edtQyfe", "edtQyje"),
+                         [](const auto& row) { return std::string(row.param); });
+
+TEST_F(RecordEditor, EnterOnTheFocusedCancelButtonCancels) {
+    onDialog([](TFrmTOVRIN_PLUS_Edit* editor) {
+        showActive(editor);
+        typeAmount(editor->edtQyfe, QStringLiteral("1000"));
+        typeAmount(editor->edtQyje, QStringLiteral("25"));
+        editor->BBtnCancel->setFocus();
+        QTest::keyClick(editor->BBtnCancel, Qt::Key_Return);
+        return finished(editor);
+    });
+    QVariant node;
+    EXPECT_FALSE(tovrin::OpenEditorNew(QStringLiteral("7"), node));
+    EXPECT_TRUE(calls("QZTOVRIN_PLUS_ADD").isEmpty());
+}
+
 TEST_F(RecordEditor, EscClosesTheDialogWithoutSendingAnything) {
     onDialog([](TFrmTOVRIN_PLUS_Edit* editor) {
         showActive(editor);

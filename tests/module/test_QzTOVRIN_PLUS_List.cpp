@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,29 @@ TEST_F(RecordList, ABatchDeleteAsksForTheCountAndSendsOneCallPerRecord) {
     EXPECT_EQ(itemIds(QStringLiteral("QZTOVRIN_PLUS_DEL")), (QStringList{"11/", "13/"}));
     EXPECT_EQ(host.callsOf(QStringLiteral("QZTOVRIN_PLUS_LIST")).size(), loads + 1)
         << "a successful batch reads the list again";
+}
+
+TEST_F(RecordList, RowsPickedByKeysAreDeletedAsOneBatchByDel) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    frame->RefreshList();
+    frame->SetMultiSelect(true);
+    // The owner lets every picked row be deleted, in the order picked.
+    frame->MultiSelectAction = listframe::TMultiSelectAction(
+        frame, [](listframe::TBaseListFrame* sender, QVariant& selects, const QString&) {
+            QVariantList answer{sender->SelectionCount()};
+            for (int i = 0; i < sender->SelectionCount(); ++i)
+                answer.append(sender->Selection()->Get(i));
+            selects = answer;
+        });
+    frame->DBGridEh1->setFocus();
+    QTest::keyClick(frame->DBGridEh1, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(frame->DBGridEh1, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(frame->DBGridEh1, Qt::Key_Delete);
+    ASSERT_EQ(host.boxes().size(), 1);
+    EXPECT_EQ(host.boxes().first().text,
+              QStringLiteral("当前选择的记录有3条可删除，请确认是否批量删除？"));
+    EXPECT_EQ(itemIds(QStringLiteral("QZTOVRIN_PLUS_DEL")), (QStringList{"11/", "12/", "13/"}));
 }
 
 TEST_F(RecordList, CancellingTheQuestionSendsNothing) {

@@ -144,6 +144,8 @@ QString TestStore::snapshot() {
     dump("SELECT l_id, vc_time, l_user, vc_action, l_item, l_ztbh, vc_before, vc_after, vc_hash"
          " FROM qz_audit ORDER BY l_id",
          9);
+    dump("SELECT l_seq, l_audit, vc_prev, vc_hash FROM qz_audit_link ORDER BY l_seq", 4);
+    dump("SELECT l_audit FROM qz_audit_queue ORDER BY l_audit", 1);
     dump("SELECT l_id, vc_login, vc_name, vc_pwhash FROM qz_user ORDER BY l_id", 4);
     dump("SELECT l_ztbh, vc_name, l_kind, l_review FROM qz_book ORDER BY l_ztbh", 4);
     dump("SELECT l_ztbh, vc_fundcode, vc_fundname, l_order FROM qz_fund"

@@ -64,9 +64,9 @@ public:
     /// Review or withdrawal of the record's pending version as `login` sees it now.
     Reply decide(const QString& login, const QString& service, qint64 id);
 
-    /// The records, their versions, the audit table, then operators (with their password
-    /// hashes), account sets, funds and rights, as text: equal before and after a request means
-    /// the request wrote nothing.
+    /// The records, their versions, the audit table with its chain and queue, then operators (with
+    /// their password hashes), account sets, funds and rights, as text: equal before and after a
+    /// request means the request wrote nothing.
     QString snapshot();
     /// Rows of the audit table.
     int auditCount();

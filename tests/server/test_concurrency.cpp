@@ -131,8 +131,12 @@ TEST_P(ConcurrencyTest, RacingOperatorsLoseNoChangeAndApplyNoneTwice) {
         }
         EXPECT_EQ(stateText(store->database(), id), expectedBefore) << "record " << id;
     }
-    // Appended from four connections at once, the audit rows still form one chain.
+    // Appended from four connections at once, the audit rows still form one chain once the
+    // rows the last changes left waiting are linked.
     qzserver::Connection& connection = store->database().connection();
+    qzserver::inTransaction(connection, qzserver::TransactionMode::Write, [&] {
+        qzserver::linkWaitingAudit(connection, qzserver::ChainWait::Always);
+    });
     const qzserver::AuditCheck chain =
         qzserver::inTransaction(connection, qzserver::TransactionMode::Read,
                                 [&] { return qzserver::verifyAudit(connection); });

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The PostgreSQL set-up of the application server, run for real on the test cluster with roles
 # and a database of this test's own: afterwards the server's role works through the services,
-# cannot change, remove or truncate audit rows, nor disable the audit triggers, drop or take
-# over the audit table, and the chain check still holds. Needs root (to act as the postgres
-# superuser) and QZ_TEST_PG_URL (for the cluster's port); skipped otherwise (exit 77).
+# cannot change, remove or truncate audit rows or their links, nor disable the audit triggers,
+# drop or take over the audit tables, and the chain check still holds. Then the database is put
+# back into the shape the previous version left (hashes in the audit rows, no link table, rows
+# numbered by the writer) and --upgrade brings it up to date: the chain holds, new rows follow,
+# and the right lent for the run is taken back. Needs root (to act as the postgres superuser)
+# and QZ_TEST_PG_URL (for the cluster's port); skipped otherwise (exit 77).
 set -euo pipefail
 source_dir=$1
 bin_dir=$2
@@ -51,13 +54,43 @@ expect_refused() {
         exit 1
     }
 }
-expect_refused "UPDATE qz_audit SET vc_after = 'null' WHERE l_id = 1"
-expect_refused "DELETE FROM qz_audit"
-expect_refused "TRUNCATE qz_audit"
-expect_refused "ALTER TABLE qz_audit DISABLE TRIGGER USER"
-expect_refused "DROP TABLE qz_audit"
-expect_refused "ALTER TABLE qz_audit OWNER TO $server_role"
-expect_refused "DROP FUNCTION qz_audit_append_only() CASCADE"
-expect_refused "DROP SCHEMA public CASCADE"
+expect_audit_tables_kept() {
+    for table in qz_audit qz_audit_link; do
+        expect_refused "UPDATE $table SET vc_hash = 'x'"
+        expect_refused "DELETE FROM $table"
+        expect_refused "TRUNCATE $table"
+        expect_refused "ALTER TABLE $table DISABLE TRIGGER USER"
+        expect_refused "DROP TABLE $table"
+        expect_refused "ALTER TABLE $table OWNER TO $server_role"
+    done
+    expect_refused "DROP FUNCTION qz_audit_append_only() CASCADE"
+    expect_refused "DROP SCHEMA public CASCADE"
+}
+expect_audit_tables_kept
 qzhost admin verify-audit | grep -q '共 2 行' || { echo "the chain changed"; exit 1; }
-echo "the server role appends to the audit table and cannot change it"
+echo "the server role appends to the audit table and its chain and cannot change them"
+
+as_superuser() { su postgres -c "psql -X -q -v ON_ERROR_STOP=1 -p $port -d $database $*"; }
+# The previous version's shape: each row carries its hash, rows were numbered by the writer (the
+# table's own counter stayed behind), schema step 2.
+as_superuser >/dev/null <<SQL
+ALTER TABLE qz_audit DISABLE TRIGGER USER;
+UPDATE qz_audit a SET vc_hash = k.vc_hash FROM qz_audit_link k WHERE k.l_audit = a.l_id;
+ALTER TABLE qz_audit ENABLE TRIGGER USER;
+DROP TABLE qz_audit_link, qz_audit_queue;
+UPDATE qz_meta SET vc_value = '2' WHERE vc_key = 'schema_version';
+SELECT setval(pg_get_serial_sequence('qz_audit', 'l_id'), 1, false);
+SQL
+"$source_dir/server/setup/pg-setup.sh" --upgrade --database "$database" --url-file "$work/url" \
+    --server-role "$server_role" --audit-owner "$audit_owner" --port "$port" \
+    --admin-program "$bin_dir/qzhost"
+qzhost admin verify-audit | grep -q '共 2 行' || { echo "the chain did not survive"; exit 1; }
+qzhost admin add-account-set 2 账套二 --kind managed --review off
+qzhost admin verify-audit | grep -q '共 3 行' || { echo "a new row did not join the chain"; exit 1; }
+expect_audit_tables_kept
+lent=$(as_superuser -tA <<SQL
+SELECT has_sequence_privilege('$server_role', pg_get_serial_sequence('qz_audit', 'l_id'), 'UPDATE');
+SQL
+)
+[ "$lent" = f ] || { echo "the right lent for the upgrade was kept"; exit 1; }
+echo "the upgrade moved the chain into its table and took the lent right back"

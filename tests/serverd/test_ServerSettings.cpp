@@ -27,6 +27,7 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
     const QString path = write("[Database]\nUrl=store.sqlite\n[Listen]\nPort=9443\n"
+                               "[Server]\nKeepAliveSeconds=7\nTrustedProxies=10.0.0.0/8, ::1\n"
                                "[Sessions]\nIdleMinutes=5\n",
                                kOwnerOnly);
     QString error;
@@ -37,6 +38,19 @@ TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
     EXPECT_EQ(settings->sessions.idleSeconds, 300);
     EXPECT_EQ(settings->certificateFile, m_folder.filePath(QStringLiteral("server.crt")));
     EXPECT_FALSE(settings->plain);
+    EXPECT_EQ(settings->keepAliveSeconds, 7);
+    EXPECT_TRUE(settings->trustedProxies.contains(QStringLiteral("10.2.3.4")));
+    EXPECT_TRUE(settings->trustedProxies.contains(QStringLiteral("::1")));
+    EXPECT_FALSE(settings->trustedProxies.contains(QStringLiteral("11.0.0.1")));
+}
+
+TEST_F(SettingsFile, TrustsNoProxyUnlessTold) {
+    QString error;
+    const auto settings =
+        qzserverd::ReadServerSettings(write("[Database]\nUrl=x.db\n", kOwnerOnly), &error);
+    ASSERT_TRUE(settings) << error.toStdString();
+    EXPECT_TRUE(settings->trustedProxies.isEmpty());
+    EXPECT_EQ(settings->keepAliveSeconds, 5);
 }
 
 TEST_F(SettingsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
@@ -58,6 +72,16 @@ TEST_F(SettingsFile, NamesTheValueOutOfRange) {
     EXPECT_EQ(error, QStringLiteral("设置 [Server] Workers=0 无效：应为 1 到 1024 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(write("[Listen]\nPort=1\n", kOwnerOnly), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("缺少 [Database] Url"))) << error.toStdString();
+    EXPECT_FALSE(qzserverd::ReadServerSettings(
+        write("[Database]\nUrl=x.db\n[Server]\nKeepAliveSeconds=0\n", kOwnerOnly), &error));
+    EXPECT_EQ(error,
+              QStringLiteral("设置 [Server] KeepAliveSeconds=0 无效：应为 1 到 3600 之间的整数"));
+    EXPECT_FALSE(qzserverd::ReadServerSettings(
+        write("[Database]\nUrl=x.db\n[Server]\nTrustedProxies=10.0.0.1,gateway\n", kOwnerOnly),
+        &error));
+    EXPECT_EQ(error,
+              QStringLiteral(
+                  "设置 [Server] TrustedProxies 中的 \"gateway\" 无效：不是 IPv4 或 IPv6 地址"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(m_folder.filePath("missing.ini"), &error));
 }
 

@@ -15,8 +15,19 @@ inline void PrintTo(const QStringList& list, std::ostream* out) {
 }
 
 inline void PrintTo(const QVariant& value, std::ostream* out) {
-    if (value.isNull())
+    if (value.isNull()) {
         *out << "Null";
-    else
+    } else if (value.typeId() == QMetaType::QVariantList) {
+        // A list (a variant array) element by element, as its text would be empty.
+        *out << '[';
+        const QVariantList elements = value.toList();
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            if (i > 0)
+                *out << ", ";
+            PrintTo(elements.at(i), out);
+        }
+        *out << ']';
+    } else {
         *out << value.typeName() << '(' << value.toString().toStdString() << ')';
+    }
 }

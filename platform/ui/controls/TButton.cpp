@@ -18,6 +18,14 @@ void TButton::SetCancel(bool cancel) {
     watchWindow();
 }
 
+void TButton::SetDefault(bool isDefault) {
+    if (m_default == isDefault)
+        return;
+    m_default = isDefault;
+    setDefault(isDefault);
+    watchWindow();
+}
+
 void TButton::Click() {
     if (isVisible() && isEnabled())
         click();
@@ -30,7 +38,7 @@ void TButton::clicked() {
 }
 
 void TButton::watchWindow() {
-    QWidget* wanted = m_cancel ? window() : nullptr;
+    QWidget* wanted = m_cancel || m_default ? window() : nullptr;
     if (wanted == m_watchedWindow)
         return;
     if (m_watchedWindow)
@@ -46,12 +54,19 @@ bool TButton::event(QEvent* event) {
     return TWinControl<QPushButton>::event(event);
 }
 
+bool TButton::answers(const QKeyEvent& key) const {
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    if (held != Qt::NoModifier)
+        return false;
+    if (key.key() == Qt::Key_Escape)
+        return m_cancel;
+    return m_default && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+}
+
 bool TButton::eventFilter(QObject* watched, QEvent* event) {
     // A key reaches the window itself only when the focused control and its parents left it.
     if (watched == m_watchedWindow && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && isVisible() &&
-        isEnabled()) {
+        answers(*static_cast<QKeyEvent*>(event)) && isVisible() && isEnabled()) {
         click();
         return true;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // TButton: a push button with a caption. A click first gives the form the button sits on the
 // button's ModalResult, which ends a modal run when it is not mrNone, then raises OnClick. A
-// Cancel button is also pressed by an Esc that no control of its window took for itself.
-// Buttons publish no Color. Backed by QPushButton.
+// Cancel button is also pressed by an Esc that no control of its window took for itself, a
+// Default button by such an Enter (a focused button takes Enter itself). Buttons publish no
+// Color. Backed by QPushButton.
 
 #include "ui/TEvent.h"
 #include "ui/controls/TWinControl.h"
@@ -19,6 +20,7 @@ class TButton : public TWinControl<QPushButton> {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
+    Q_PROPERTY(bool Default READ Default WRITE SetDefault)
 
 public:
     explicit TButton(QWidget* parent = nullptr);
@@ -31,6 +33,9 @@ public:
     void SetModalResult(int result) { m_modalResult = result; }
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool cancel);
+    /// Off by default; on, the button is drawn as the window's default and pressed by Enter.
+    bool Default() const { return m_default; }
+    void SetDefault(bool isDefault);
 
     /// Clicks the button as the user does; nothing happens while it is disabled or hidden.
     void Click();
@@ -43,11 +48,15 @@ protected:
 
 private:
     void clicked();
-    /// Watches the button's window for an Esc nobody took, while the button is a Cancel one.
+    /// Watches the button's window for an Esc or Enter nobody took, while the button is a
+    /// Cancel or a Default one.
     void watchWindow();
+    /// Whether `key` is the one this button answers for its window.
+    bool answers(const QKeyEvent& key) const;
 
     int m_modalResult = 0;
     bool m_cancel = false;
+    bool m_default = false;
     QPointer<QWidget> m_watchedWindow;
 };
 

@@ -1,5 +1,5 @@
-// Bit buttons on a form: the modal result a click gives the form, Esc on a Cancel button, and
-// a click handler that raises.
+// Bit buttons on a form: the modal result a click gives the form, Esc on a Cancel button, Enter
+// on a Default one, and a click handler that raises.
 
 #include "ui/TApplication.h"
 #include "ui/TForm.h"
@@ -67,6 +67,34 @@ TEST_F(ButtonForm, EscThatNoControlTakesPressesTheCancelButton) {
     cancel->SetCancel(false);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(clicks, 1) << "neither a disabled Cancel button nor a plain one is pressed";
+}
+
+TEST_F(ButtonForm, EnterThatNoControlTakesPressesTheDefaultButton) {
+    QStringList pressed;
+    ok->OnClick = vcl::TNotifyEvent(nullptr, [&](QObject*) { pressed << "ok"; });
+    cancel->OnClick = vcl::TNotifyEvent(nullptr, [&](QObject*) { pressed << "cancel"; });
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pressed, QStringList()) << "no Default button: Enter presses nothing";
+
+    ok->SetDefault(true);
+    EXPECT_TRUE(ok->property("Default").toBool());
+    EXPECT_TRUE(ok->isDefault()) << "drawn as the default";
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pressed, (QStringList{"ok", "ok"})) << "Enter and keypad Enter, not Ctrl+Enter";
+
+    cancel->setAutoDefault(true);
+    cancel->setFocus();
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(pressed.last(), QStringLiteral("cancel")) << "a focused button takes Enter itself";
+
+    ok->setEnabled(false);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ok->setEnabled(true);
+    ok->SetDefault(false);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(pressed.size(), 3) << "neither a disabled Default button nor a plain one";
 }
 
 TEST_F(ButtonForm, ABitButtonIsAButtonWithAPicture) {

@@ -3,9 +3,11 @@
 #include "test_recordset_fixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <string>
 
 using namespace recordset_test;
@@ -152,5 +154,190 @@ TEST(LocateBehaviour, FindsEveryRowOfALargerSet) {
         ASSERT_EQ(records->AbsolutePosition(), i + 1);
     }
 }
+
+} // namespace
+
+// ---- look-ups by a record key while the order and the rows change ----
+//
+// A sorted, filtered or thinned record set answers look-ups by a dense integer key from a map
+// of its order's slots; each row below changes the record sets in some way and then checks
+// every key (and some that no row holds) against a walk over the rows in the record set's
+// order, for both record sets, by both dense keys and with both integer variant types.
+
+namespace {
+
+enum KeyedField { K_ID, K_GROUP, K_NAME };
+
+struct KeyedRecords {
+    ado::RecordsetPtr records;
+    ado::RecordsetPtr clone; // over the same storage
+};
+
+KeyedRecords makeKeyedRecords() {
+    ado::FieldInfo id, group, name;
+    id.name = QStringLiteral("id");
+    id.type = ado::adInteger;
+    group.name = QStringLiteral("grp");
+    group.type = ado::adInteger;
+    name.name = QStringLiteral("name");
+    KeyedRecords made;
+    made.records = ado::Recordset::Create({id, group, name});
+    // Ids 0..39 with 5, 17 and 30 held twice and 12 never; groups 0..4; names in another order.
+    for (int row = 0; row < 43; ++row) {
+        const int value = row < 40 ? row : (row == 40 ? 5 : row == 41 ? 17 : 30);
+        made.records->AppendRow(
+            {value == 12 ? QVariant() : QVariant(value), value % 5,
+             QStringLiteral("n%1").arg((row * 17) % 43, 2, 10, QLatin1Char('0'))});
+    }
+    made.clone = made.records->Clone();
+    return made;
+}
+
+// The first position of `records`' order whose `field` is `value`; 0 when none is.
+int walkedPosition(ado::Recordset& records, int field, qlonglong value) {
+    for (int position = 1; position <= records.RecordCount(); ++position) {
+        if (records.ValueAt(position, field) == QVariant(value))
+            return position;
+    }
+    return 0;
+}
+
+void expectEveryKeyFound(ado::Recordset& records, const std::string& which) {
+    for (const int field : {K_ID, K_GROUP}) {
+        for (qlonglong value = -2; value <= 62; ++value) {
+            const int expected = walkedPosition(records, field, value);
+            const QVariant asInt = int(value);
+            const QVariant asLongLong = value;
+            EXPECT_EQ(records.LocatePosition({field}, std::span(&asInt, 1), false), expected)
+                << which << " field " << field << " value " << value;
+            EXPECT_EQ(records.LocatePosition({field}, std::span(&asLongLong, 1), false), expected)
+                << which << " field " << field << " value " << value << " (long long)";
+            if (expected > 0) {
+                EXPECT_EQ(records.Value(field), QVariant(value)) << which;
+            }
+        }
+    }
+}
+
+// The first row of `records` whose `field` is `value`, made current.
+void goTo(ado::Recordset& records, int field, int value) {
+    ASSERT_TRUE(records.Locate({field}, {value}, false)) << value;
+}
+
+struct ChangeCase {
+    std::string name;
+    std::function<void(KeyedRecords&)> change;
+
+    friend void PrintTo(const ChangeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class LocateAfterChangeTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(LocateAfterChangeTest, FindsTheFirstShownRowOfEveryKey) {
+    KeyedRecords keyed = makeKeyedRecords();
+    GetParam().change(keyed);
+    expectEveryKeyFound(*keyed.records, "record set");
+    expectEveryKeyFound(*keyed.clone, "clone");
+    // Once more, now that every map the look-ups built is there.
+    expectEveryKeyFound(*keyed.records, "record set, again");
+}
+
+void sortByName(KeyedRecords& keyed) {
+    keyed.records->SetSort(QStringLiteral("name"));
+    goTo(*keyed.records, K_ID, 3); // builds the sorted order's map
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Changes, LocateAfterChangeTest, ::testing::Values(
+    ChangeCase{"Sorted", sortByName},
+    ChangeCase{"SortedDescendingByTheKey", [](KeyedRecords& keyed) {
+        keyed.records->SetSort(QStringLiteral("id DESC"));
+    }},
+    ChangeCase{"Resorted", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        keyed.records->SetSort(QStringLiteral("name DESC"));
+    }},
+    ChangeCase{"SortTakenAway", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        keyed.records->SetSort(QString());
+    }},
+    ChangeCase{"Filtered", [](KeyedRecords& keyed) {
+        keyed.records->SetFilter(QStringLiteral("name > 'n20'"));
+        goTo(*keyed.records, K_ID, 2); // named n34
+    }},
+    ChangeCase{"FilteredAndSorted", [](KeyedRecords& keyed) {
+        keyed.records->SetFilter(QStringLiteral("grp <> 2"));
+        sortByName(keyed);
+    }},
+    ChangeCase{"FirstOfEqualKeysDeleted", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        for (const int value : {5, 17, 30}) {
+            goTo(*keyed.records, K_ID, value);
+            keyed.records->Delete();
+        }
+    }},
+    ChangeCase{"DeletedThroughACloneOfTheSameSort", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        // The clone given the same sort shares the order and its map.
+        keyed.clone->SetSort(QStringLiteral("name"));
+        for (const int value : {3, 5, 30, 39}) {
+            goTo(*keyed.clone, K_ID, value);
+            keyed.clone->Delete();
+        }
+    }},
+    ChangeCase{"DeletedThroughAnUnsortedClone", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        for (const int value : {0, 5, 17, 21}) {
+            goTo(*keyed.clone, K_ID, value);
+            keyed.clone->Delete();
+        }
+    }},
+    ChangeCase{"ThinnedThenOrderMadeAgain", [](KeyedRecords& keyed) {
+        for (const int value : {1, 5, 8}) {
+            goTo(*keyed.records, K_ID, value);
+            keyed.records->Delete();
+        }
+        // Made after deletions, the order is not the storage's own any more.
+        keyed.records->SetFilter(QStringLiteral("grp >= 0"));
+        goTo(*keyed.records, K_ID, 3);
+        keyed.records->SetFilter(QString());
+    }},
+    ChangeCase{"FilteredThenAppended", [](KeyedRecords& keyed) {
+        keyed.records->SetFilter(QStringLiteral("grp <> 2"));
+        sortByName(keyed);
+        keyed.records->AppendRow({50, 1, QStringLiteral("a first")}); // beyond the old keys
+        keyed.records->AppendRow({17, 0, QStringLiteral("a second")}); // sorts before the 17s
+        keyed.clone->AppendRow({12, 3, QStringLiteral("z last")});     // the missing key
+    }},
+    ChangeCase{"KeyEdited", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        goTo(*keyed.records, K_ID, 9);
+        keyed.records->SetValue(K_ID, 60);
+        goTo(*keyed.records, K_ID, 10);
+        keyed.records->SetValue(K_ID, 17); // one more 17
+        goTo(*keyed.records, K_ID, 11);
+        keyed.records->SetValue(K_ID, QVariant()); // no key at all
+    }},
+    ChangeCase{"KeyEditedThroughTheClone", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        goTo(*keyed.clone, K_ID, 20);
+        keyed.clone->SetValue(K_ID, 12);
+        goTo(*keyed.clone, K_GROUP, 4);
+        keyed.clone->SetValue(K_GROUP, 9);
+    }},
+    ChangeCase{"TwoKeysInTurnOnASharedOrder", [](KeyedRecords& keyed) {
+        sortByName(keyed);
+        keyed.clone->SetSort(QStringLiteral("name"));
+        // Each look-up by the other key finds its map serving the first one.
+        for (int value = 0; value < 40; ++value) {
+            const QVariant key(value);
+            keyed.records->LocatePosition({K_ID}, std::span(&key, 1), false);
+            keyed.clone->LocatePosition({K_GROUP}, std::span(&key, 1), false);
+        }
+        goTo(*keyed.clone, K_ID, 7);
+        keyed.clone->Delete();
+    }}),
+    qztest::ParamName());
+// clang-format on
 
 } // namespace

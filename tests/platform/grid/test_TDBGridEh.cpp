@@ -12,10 +12,14 @@
 #include "ui/TApplication.h"
 #include "ui/TCanvas.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -95,6 +99,138 @@ TEST_F(Grid, OnKeyDownSeesTheKeyFirstAndMayKeepItFromTheGrid) {
     EXPECT_EQ(keys, (QList<int>{Qt::Key_Control, int(vcl::ssCtrl), Qt::Key_C, int(vcl::ssCtrl),
                                 Qt::Key_Down, 0}));
     EXPECT_EQ(dataSet.RecNo(), 1) << "the swallowed Down did not move";
+}
+
+// ---- moving keys ----
+
+/// One key pressed on the current cell (record `fromRecNo`, column `fromColumn`): the cell it
+/// leads to, and what OnKeyMove heard ("" when it was not raised). A `toRecNo` of 0 means one
+/// page (the rows the viewport shows whole) below `fromRecNo`, -1 one page above.
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int fromRecNo;
+    int fromColumn;
+    int toRecNo;
+    int toColumn;
+    const char* heard;
+    int hiddenColumn = -1;
+};
+
+class GridKeys : public Grid, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(GridKeys, MoveTheCurrentCellAndTellOnKeyMoveOfARecordChange) {
+    const KeyCase& row = GetParam();
+    if (row.hiddenColumn >= 0)
+        grid.Columns()[row.hiddenColumn]->SetVisible(false);
+    dataSet.SetRecNo(row.fromRecNo);
+    grid.SetSelectedIndex(row.fromColumn);
+    QStringList heard;
+    grid.OnKeyMove = vcl::TGridKeyMoveEvent(
+        &grid, [&](QObject* sender, int key, vcl::TShiftState shift, int fromRecNo) {
+            EXPECT_EQ(sender, &grid);
+            heard << QStringLiteral("%1 from %2 to %3 shift %4")
+                         .arg(QKeySequence(key).toString())
+                         .arg(fromRecNo)
+                         .arg(dataSet.RecNo())
+                         .arg(int(shift));
+        });
+    const int page = grid.viewport()->height() / grid.rowHeight(0);
+    const int toRecNo = row.toRecNo == 0    ? row.fromRecNo + page
+                        : row.toRecNo == -1 ? row.fromRecNo - page
+                                            : row.toRecNo;
+    grid.setFocus();
+    QTest::keyClick(&grid, row.key, row.modifiers);
+    EXPECT_EQ(dataSet.RecNo(), toRecNo);
+    EXPECT_EQ(grid.currentIndex().row(), toRecNo - 1);
+    EXPECT_EQ(grid.SelectedIndex(), row.toColumn);
+    EXPECT_EQ(heard.join(u'|'), QString::fromLatin1(row.heard).arg(toRecNo));
+    const QRect shown = grid.visualRect(grid.currentIndex());
+    EXPECT_TRUE(grid.viewport()->rect().contains(shown.center())) << "scrolled into view";
+}
+
+constexpr auto kNone = Qt::NoModifier;
+constexpr auto kShift = Qt::ShiftModifier;
+constexpr auto kCtrl = Qt::ControlModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GridKeys,
+    ::testing::Values(
+        KeyCase{"Down", Qt::Key_Down, kNone, 10, 1, 11, 1, "Down from 10 to %1 shift 0"},
+        KeyCase{"Up", Qt::Key_Up, kNone, 10, 1, 9, 1, "Up from 10 to %1 shift 0"},
+        KeyCase{"UpOnTheFirstRecordStays", Qt::Key_Up, kNone, 1, 1, 1, 1, ""},
+        KeyCase{"DownOnTheLastRecordStays", Qt::Key_Down, kNone, 40, 2, 40, 2, ""},
+        KeyCase{"ShiftDownMovesAndSaysShift", Qt::Key_Down, kShift, 10, 1, 11, 1,
+                "Down from 10 to %1 shift 1"},
+        KeyCase{"CtrlDownMovesAndSaysCtrl", Qt::Key_Down, kCtrl, 10, 1, 11, 1,
+                "Down from 10 to %1 shift 4"},
+        KeyCase{"PageDownMovesAPage", Qt::Key_PageDown, kNone, 2, 1, 0, 1,
+                "PgDown from 2 to %1 shift 0"},
+        KeyCase{"PageUpMovesAPage", Qt::Key_PageUp, kNone, 38, 1, -1, 1,
+                "PgUp from 38 to %1 shift 0"},
+        KeyCase{"PageDownStopsAtTheLastRecord", Qt::Key_PageDown, kNone, 39, 1, 40, 1,
+                "PgDown from 39 to %1 shift 0"},
+        KeyCase{"PageUpStopsAtTheFirstRecord", Qt::Key_PageUp, kNone, 3, 1, 1, 1,
+                "PgUp from 3 to %1 shift 0"},
+        KeyCase{"CtrlHomeGoesToTheFirstRecordInTheColumn", Qt::Key_Home, kCtrl, 20, 2, 1, 2,
+                "Home from 20 to %1 shift 4"},
+        KeyCase{"CtrlEndGoesToTheLastRecordInTheColumn", Qt::Key_End, kCtrl, 20, 2, 40, 2,
+                "End from 20 to %1 shift 4"},
+        KeyCase{"CtrlShiftEndSaysBoth", Qt::Key_End, kCtrl | kShift, 20, 2, 40, 2,
+                "End from 20 to %1 shift 5"},
+        KeyCase{"HomeGoesToTheFirstColumnOfTheRecord", Qt::Key_Home, kNone, 20, 2, 20, 0, ""},
+        KeyCase{"EndGoesToTheLastColumnOfTheRecord", Qt::Key_End, kNone, 20, 0, 20, 3, ""},
+        KeyCase{"EndSkipsAHiddenLastColumn", Qt::Key_End, kNone, 20, 0, 20, 2, "", 3},
+        KeyCase{"RightSkipsAHiddenColumn", Qt::Key_Right, kNone, 5, 0, 5, 2, "", 1},
+        KeyCase{"LeftOnTheFirstColumnStays", Qt::Key_Left, kNone, 5, 0, 5, 0, ""},
+        KeyCase{"RightOnTheLastColumnStays", Qt::Key_Right, kNone, 5, 3, 5, 3, ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(Grid, TabMovesCellByCellAndLeavesPastTheLastOrFirstColumn) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    grid.setParent(&window);
+    const auto release = qScopeGuard([this] { grid.setParent(nullptr); });
+    auto* after = new QLineEdit(&window);
+    QWidget::setTabOrder(before, &grid);
+    QWidget::setTabOrder(&grid, after);
+    grid.move(0, 30);
+    window.resize(430, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid.SetOptions(grid.Options() | vcl::dgTabs);
+    grid.Columns()[2]->SetVisible(false);
+    dataSet.SetRecNo(7);
+    grid.SetSelectedIndex(0);
+
+    grid.setFocus();
+    QStringList walk;
+    const auto where = [&] {
+        if (QApplication::focusWidget() != &grid)
+            return QString(QApplication::focusWidget() == after    ? "after"
+                           : QApplication::focusWidget() == before ? "before"
+                                                                   : "elsewhere");
+        return QString::number(grid.SelectedIndex());
+    };
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        walk << where();
+    }
+    EXPECT_EQ(walk.join(u' '), QStringLiteral("1 3 after"));
+    walk.clear();
+    grid.setFocus();
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        walk << where();
+    }
+    EXPECT_EQ(walk.join(u' '), QStringLiteral("1 0 before"));
+    EXPECT_EQ(dataSet.RecNo(), 7) << "Tab never changes the record";
+
+    grid.SetOptions(grid.Options() & ~vcl::TGridOptions(vcl::dgTabs));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(where(), QStringLiteral("after")) << "without dgTabs Tab leaves at once";
 }
 
 TEST_F(Grid, ARightClickMovesToTheRecordAndOpensThePopupMenuOverTheGrid) {

@@ -60,6 +60,7 @@ public:
         acDel = add("acDel", QKeySequence(Qt::Key_Delete));
         acRefresh = add("acRefresh", QKeySequence(Qt::Key_F5));
         acFind = add("acFind", QKeySequence(Qt::CTRL | Qt::Key_F));
+        acUndo = add("acUndo", QKeySequence(Qt::CTRL | Qt::Key_Z));
     }
 
     vcl::TActionList* ActionList1 = new vcl::TActionList(this);
@@ -69,6 +70,7 @@ public:
     vcl::TAction* acDel = nullptr;
     vcl::TAction* acRefresh = nullptr;
     vcl::TAction* acFind = nullptr;
+    vcl::TAction* acUndo = nullptr;
 };
 
 // A window with a navigation control on top and two list frames side by side, as the main
@@ -184,6 +186,11 @@ TEST_F(TwoFrames, AFocusedTextEditKeepsTheKeysItEdits) {
     EXPECT_EQ(press(QKeyCombination(Qt::Key_Delete)), "");
     EXPECT_EQ(edit->text(), QStringLiteral(",000"));
     EXPECT_EQ(press(QKeyCombination(Qt::Key_F5)), "first.acRefresh ");
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    EXPECT_EQ(press(QKeyCombination(Qt::ControlModifier, Qt::Key_Z)), "");
+    EXPECT_EQ(edit->text(), QStringLiteral(",000")) << "Ctrl+Z undid the typing";
+    first->grid->setFocus();
+    EXPECT_EQ(press(QKeyCombination(Qt::ControlModifier, Qt::Key_Z)), "first.acUndo ");
 }
 
 TEST_F(TwoFrames, AFrameMovedToAnotherFormTakesItsKeysAlong) {

@@ -1,11 +1,13 @@
-// Modal runs: the scripted driver tests use, and the real one with its nested event loop.
-
-#include "ui/ModalDriver.h"
+// Modal runs: the scripted driver tests use, the real one with its nested event loop, and the
+// keyboard handed back to the window that opened the dialog.
 
 #include "ui/Messages.h"
+#include "ui/ModalDriver.h"
 #include "ui/TForm.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -119,4 +121,73 @@ TEST(RealModalDriver, RunsADialogThroughExec) {
     QDialog box;
     QTimer::singleShot(0, &box, &QDialog::accept);
     EXPECT_EQ(vcl::ShowModal(&box), QDialog::Accepted);
+}
+
+namespace {
+
+/// A shown, active window whose second field has the focus, as an operator left it before a
+/// dialog opened.
+class WindowWithFocus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        first = new QLineEdit(&window);
+        second = new QLineEdit(&window);
+        second->move(0, 30);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        second->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), second);
+    }
+
+    /// After the run: the window is active and its field has the keyboard again.
+    void expectKeyboardBack() {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_EQ(QApplication::focusWidget(), second);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        EXPECT_EQ(second->text(), QStringLiteral("7"));
+    }
+
+    QWidget window;
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowWithFocus, GetsTheKeyboardBackAfterAScriptedDialog) {
+    OkForm dialog;
+    vcl::ScopedModalDriver driver([&](QWidget* shown) {
+        shown->show();
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        QTest::mouseClick(dialog.ok, Qt::LeftButton);
+        shown->hide();
+        return dialog.ModalResult();
+    });
+    EXPECT_EQ(dialog.ShowModal(), vcl::mrOk);
+    expectKeyboardBack();
+}
+
+TEST_F(WindowWithFocus, GetsTheKeyboardBackAfterARealModalRun) {
+    OkForm dialog;
+    abortIfStillRunning(&dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.activateWindow();
+        QTest::mouseClick(dialog.ok, Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog.ShowModal(), vcl::mrOk);
+    expectKeyboardBack();
+}
+
+TEST_F(WindowWithFocus, AWindowHiddenDuringTheRunStaysHidden) {
+    QDialog box;
+    vcl::ScopedModalDriver driver([&](QWidget*) {
+        window.hide();
+        return vcl::mrOk;
+    });
+    EXPECT_EQ(vcl::ShowModal(&box), vcl::mrOk);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
 }
