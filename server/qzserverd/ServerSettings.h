@@ -5,7 +5,8 @@
 //
 //   [Database]  Url=               an SQLite file or postgresql://user:password@host/db
 //   [Listen]    Address=0.0.0.0    Port=8443
-//               Plain=0            1 (or on, true, yes): plain HTTP instead of HTTPS, on a loopback address only
+//               Plain=0            1 (or on, true, yes): plain HTTP instead of HTTPS, on a
+//                                  loopback address only
 //   [Tls]       Certificate=server.crt  Key=server.key   (relative to the settings file; a
 //               missing pair is made self-signed at the first start)
 //               Names=localhost,127.0.0.1   what a self-signed certificate is made for

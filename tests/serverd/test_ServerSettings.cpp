@@ -123,6 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
                     SwitchCase{"Zero", "0", false}, SwitchCase{"Off", "Off", false},
                     SwitchCase{"Empty", "", false}, SwitchCase{"Misspelt", "onn", std::nullopt},
                     SwitchCase{"Two", "2", std::nullopt}),
-    [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SwitchCase>& row) { return std::string(row.param.name); });
 
 } // namespace
