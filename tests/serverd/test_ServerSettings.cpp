@@ -81,8 +81,8 @@ TEST_F(SettingsFile, NamesTheValueOutOfRange) {
               QStringLiteral("设置 [Server] KeepAliveSeconds=0 无效：应为 1 到 3600 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(
         write("[Database]\nUrl=x.db\n[Server]\nWriteTimeoutSeconds=3601\n", kOwnerOnly), &error));
-    EXPECT_EQ(error,
-              QStringLiteral("设置 [Server] WriteTimeoutSeconds=3601 无效：应为 1 到 3600 之间的整数"));
+    EXPECT_EQ(error, QStringLiteral(
+                         "设置 [Server] WriteTimeoutSeconds=3601 无效：应为 1 到 3600 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(
         write("[Database]\nUrl=x.db\n[Server]\nTrustedProxies=10.0.0.1,gateway\n", kOwnerOnly),
         &error));
