@@ -76,7 +76,7 @@ private:
     std::chrono::milliseconds m_answerTime;
     Clock::time_point m_deadline = Clock::now();
     /// Set by the answer's first write (or is_writable()), which cpp-httplib makes through
-    /// const and non-const members alike; cleared by beginRequest().
+    /// const and non-const members alike; cleared by beginRequest() and by every read.
     mutable std::optional<Clock::time_point> m_answerDeadline;
     bool m_expired = false;
     std::vector<char> m_buffer;

@@ -617,6 +617,29 @@ private:
     SSL* m_tls = nullptr;
 };
 
+TEST(InterimAnswers, DoNotStartTheAnswersTime) {
+    std::string skip;
+    auto server = RunningServer::start(Backend::Sqlite, &skip, [](qzserverd::ServerSettings& s) {
+        s.plain = true;
+        s.readTimeoutSeconds = 3;
+        s.writeTimeoutSeconds = 1;
+    });
+    ASSERT_TRUE(server) << skip;
+    std::string request = listRequest(*server);
+    const size_t headEnd = request.find("\r\n\r\n");
+    const std::string head = request.substr(0, headEnd) + "\r\nExpect: 100-continue\r\n\r\n";
+    const std::string body = request.substr(headEnd + 4);
+    const int socket = connectTo(server->port());
+    ASSERT_EQ(::send(socket, head.data(), head.size(), 0), ssize_t(head.size()));
+    EXPECT_EQ(readAnswer(socket), 100);
+    // The body comes well within the request's time but after the answer's would have ended,
+    // had the interim answer started it.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(::send(socket, body.data(), body.size(), 0), ssize_t(body.size()));
+    EXPECT_EQ(readAnswer(socket), 200);
+    ::close(socket);
+}
+
 struct PacedCase {
     std::string name;
     bool tls;
