@@ -255,7 +255,11 @@ QString TXMLOperator::XML() const {
     std::ostringstream out;
     m_document->xml.save(out, "", pugi::format_raw | pugi::format_no_declaration,
                          pugi::encoding_utf8);
-    return QString::fromStdString(out.str());
+    // pugixml writes a CR in element text as it stands, and a reader takes it for a line end
+    // (LF): "&#13;" in text would read back changed. Element text is the only place its output
+    // holds a raw CR: attribute values carry it as a reference, and the parse has already turned
+    // every line end in CDATA sections into LF.
+    return QString::fromStdString(out.str()).replace(u'\r', QStringLiteral("&#13;"));
 }
 
 QVariant GetVarValue(const QVariantList& values, qsizetype index) {

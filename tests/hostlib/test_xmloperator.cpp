@@ -189,6 +189,13 @@ TEST(XmlOperator, ControlCharactersAndReplacementSetIntoAValueReadBack) {
     EXPECT_EQ(reread.GetElementAttr({}, QStringLiteral("Memo")).toString(), value);
 }
 
+TEST(XmlOperator, ACarriageReturnInTextReadsBack) {
+    const TXMLOperator xml(QStringLiteral("<a x=\"&#13;\">1&#13;2\r\n3</a>"));
+    ASSERT_TRUE(xml.IsValid()) << xml.ErrorText().toStdString();
+    EXPECT_EQ(xml.XML(), QStringLiteral("<a x=\"&#13;\">1&#13;2\n3</a>"));
+    EXPECT_EQ(TXMLOperator(xml.XML()).XML(), xml.XML());
+}
+
 TEST(XmlOperator, ANulInASetValueRefusesTheDocument) {
     TXMLOperator xml(QStringLiteral("<param Verify=\"0\"/>"));
     EXPECT_FALSE(xml.SetElement({}, {QStringLiteral("ItemID"), QStringLiteral("FundID")},
