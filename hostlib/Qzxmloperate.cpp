@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace qz {
 
@@ -150,6 +151,28 @@ QString referenceRefusal(const QByteArray& bytes) {
     return check.fault();
 }
 
+// Element text made of blanks only is left out of the tree, as pugixml leaves it out where it
+// stands as written. Written from references ("&#xA;"), it would otherwise go out as the blanks
+// themselves, and the document's own text would read back without it.
+class BlankText : public pugi::xml_tree_walker {
+public:
+    std::vector<pugi::xml_node> nodes;
+
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() == pugi::node_pcdata &&
+            std::string_view(node.value()).find_first_not_of(" \t\n\r") == std::string_view::npos)
+            nodes.push_back(node);
+        return true;
+    }
+};
+
+void dropBlankText(pugi::xml_document& xml) {
+    BlankText blank;
+    xml.traverse(blank);
+    for (pugi::xml_node node : blank.nodes)
+        node.parent().remove_child(node);
+}
+
 QString parseInto(pugi::xml_document& xml, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > TXMLOperator::kMaxDocumentBytes)
@@ -171,6 +194,7 @@ QString parseInto(pugi::xml_document& xml, const QString& text) {
         roots += child.type() == pugi::node_element ? 1 : 0;
     if (roots != 1)
         return refuse(xml, QStringLiteral("XML 文档必须恰好有一个根元素"));
+    dropBlankText(xml);
     return {};
 }
 

@@ -51,7 +51,9 @@ public:
     /// when the element or the attribute is absent.
     QVariant GetElementAttr(const QString& path, const QString& name) const;
 
-    /// The serialised document: no declaration, no indentation.
+    /// The serialised document: no declaration, no indentation. It reads back as the same
+    /// document: a CR in element text goes out as "&#13;", and element text of blanks alone is
+    /// kept nowhere, not even when read from references ("&#xA;").
     QString XML() const;
 
 private:

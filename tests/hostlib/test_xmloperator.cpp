@@ -189,12 +189,33 @@ TEST(XmlOperator, ControlCharactersAndReplacementSetIntoAValueReadBack) {
     EXPECT_EQ(reread.GetElementAttr({}, QStringLiteral("Memo")).toString(), value);
 }
 
-TEST(XmlOperator, ACarriageReturnInTextReadsBack) {
-    const TXMLOperator xml(QStringLiteral("<a x=\"&#13;\">1&#13;2\r\n3</a>"));
+// Element text from references must go out as text that reads back the same: a CR is no line
+// end, and blanks alone are no text, just as where they stand as written.
+struct TextTrip {
+    const char* name;
+    QString text;
+    QString written;
+};
+
+class XmlOperatorWritesText : public testing::TestWithParam<TextTrip> {};
+
+TEST_P(XmlOperatorWritesText, ThatReadsBackTheSame) {
+    const TXMLOperator xml(GetParam().text);
     ASSERT_TRUE(xml.IsValid()) << xml.ErrorText().toStdString();
-    EXPECT_EQ(xml.XML(), QStringLiteral("<a x=\"&#13;\">1&#13;2\n3</a>"));
-    EXPECT_EQ(TXMLOperator(xml.XML()).XML(), xml.XML());
+    EXPECT_EQ(xml.XML(), GetParam().written);
+    EXPECT_EQ(TXMLOperator(xml.XML()).XML(), GetParam().written);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, XmlOperatorWritesText,
+    testing::Values(TextTrip{"CarriageReturn", QStringLiteral("<a x=\"&#13;\">1&#13;2\r\n3</a>"),
+                             QStringLiteral("<a x=\"&#13;\">1&#13;2\n3</a>")},
+                    TextTrip{"BlanksFromReferences",
+                             QStringLiteral("<a><b>&#xA;&#32;&#9;</b>&#13;<![CDATA[x]]> \n</a>"),
+                             QStringLiteral("<a><b/><![CDATA[x]]></a>")},
+                    TextTrip{"BlanksWithinText", QStringLiteral("<a>&#xA;1&#32;</a>"),
+                             QStringLiteral("<a>\n1 </a>")}),
+    qztest::ParamName());
 
 TEST(XmlOperator, ANulInASetValueRefusesTheDocument) {
     TXMLOperator xml(QStringLiteral("<param Verify=\"0\"/>"));
