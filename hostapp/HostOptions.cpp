@@ -166,6 +166,17 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const 
     return options;
 }
 
+bool NeedsDisplay(const QStringList& arguments) {
+    for (const char* answeredAtOnce : {"--help", "-h", "--version"})
+        if (arguments.contains(QLatin1String(answeredAtOnce)))
+            return false;
+    // The ini file sets no mode (only the user a call may take from it): the command line
+    // alone tells, and it is read before there is an application object to find the file.
+    const auto options = ParseHostOptions(arguments, QString(), nullptr);
+    return options && (options->mode == HostOptions::Mode::Window ||
+                       options->mode == HostOptions::Mode::Screenshot);
+}
+
 QString HostUsage() {
     return QStringLiteral(
                "usage: qzhost [--db URL | --server URL] [--user LOGIN] [--password-file FILE]\n"

@@ -57,6 +57,13 @@ inline constexpr int kReviewModeOn = 1;
 std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, const QString& iniFile,
                                             QString* error);
 
+/// Whether `arguments` (without the program name) ask for the window or the screenshots, the
+/// modes that need a display and a GUI application object; --help, --version, call, admin and
+/// a command line that cannot be followed answer without one. The words are read as
+/// ParseHostOptions reads them, so that a value ("--user admin", "--screenshot call") is not
+/// taken for the command of that name.
+bool NeedsDisplay(const QStringList& arguments);
+
 /// The usage text printed for a wrong command line and for --help.
 QString HostUsage();
 

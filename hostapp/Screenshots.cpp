@@ -166,7 +166,7 @@ public:
         window.show();
         QCoreApplication::processEvents();
         const QString path = m_folder.filePath(file);
-        if (WindowPicture(window).save(path))
+        if (qz::WindowPicture(window).save(path))
             written << path;
         else
             messages << QStringLiteral("cannot write %1").arg(path);

@@ -43,13 +43,6 @@ bool wantsVersion(int argc, char** argv) {
     return hasArgument(argc, argv, {"--version"});
 }
 
-/// Only the window and the screenshots need a display: the usage, the version, a call and the
-/// administration answer on a machine without one, so they get an application object without a GUI.
-bool needsDisplay(int argc, char** argv) {
-    return !wantsHelp(argc, argv) && !wantsVersion(argc, argv) &&
-           !hasArgument(argc, argv, {"call", "admin"});
-}
-
 QString hostIniFile() {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     return exe.dir().filePath(exe.completeBaseName() + QStringLiteral(".ini"));
@@ -112,8 +105,13 @@ int runWindow(const qzhost::HostOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Only the window and the screenshots need a display: the usage, the version, a call and
+    // the administration answer on a machine without one.
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
     std::unique_ptr<QCoreApplication> app;
-    if (needsDisplay(argc, argv))
+    if (qzhost::NeedsDisplay(words))
         app = std::make_unique<QApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -42,7 +42,8 @@ public:
         if (m_order->identity)
             return row;
         // The map from rows to slots is built once, on the first look-up; after that a look-up
-        // is one read, which the record-key look-up of a sorted record set makes per key.
+        // is one read, which a look-up by a sparse or text key in a sorted record set makes
+        // per key (a dense key has its own map, keySlots()).
         const std::vector<int>& slotOfRow = m_order->slotOfRow;
         return slotOfRow.empty() ? mappedSlotOf(row) : slotOfRow[size_t(row)];
     }

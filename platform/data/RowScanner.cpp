@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #if defined(__SSE2__)
@@ -52,9 +53,12 @@ char* skipBlanks(char* at) {
 }
 
 #if defined(__SSE2__)
-// A bit per byte of the 16 at `at` that ends a run of name bytes.
-unsigned notNameBytes(const char* at) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+__m128i bytesAt(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// A bit per byte of `c` that is no name byte.
+unsigned notNameBytes(__m128i c) {
     // x <= limit, unsigned, for each byte.
     const auto atMost = [](__m128i x, char limit) {
         const __m128i bound = _mm_set1_epi8(limit);
@@ -71,16 +75,78 @@ unsigned notNameBytes(const char* at) {
     return ~unsigned(_mm_movemask_epi8(name) | _mm_movemask_epi8(c)) & 0xFFFF;
 }
 
-// A bit per byte of the 16 at `at` that a value's plain run stops at: its quote, '&', '<' and
+// A bit per byte of `c` that a value's plain run stops at, its quotes aside: '&', '<' and
 // every byte below 0x20 (the zero after the text among them).
-unsigned valueStops(const char* at, char quote) {
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+unsigned valueStops(__m128i c) {
     const __m128i control =
         _mm_cmpeq_epi8(_mm_max_epu8(c, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
-    const __m128i marks = _mm_or_si128(
-        _mm_cmpeq_epi8(c, _mm_set1_epi8(quote)),
-        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('&')), _mm_cmpeq_epi8(c, _mm_set1_epi8('<'))));
+    const __m128i marks =
+        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8('&')), _mm_cmpeq_epi8(c, _mm_set1_epi8('<')));
     return unsigned(_mm_movemask_epi8(_mm_or_si128(control, marks)));
+}
+
+unsigned bytesEqual(__m128i c, char byte) {
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(byte))));
+}
+
+// The bytes of a 32-byte window, a bit per byte for each kind.
+struct Window {
+    uint64_t equals = 0, singleQuotes = 0, doubleQuotes = 0, notName = 0, stops = 0;
+
+    explicit Window(const char* at) {
+        for (int half = 0; half < 2; ++half) {
+            const __m128i c = bytesAt(at + 16 * half);
+            const int shift = 16 * half;
+            equals |= uint64_t(bytesEqual(c, '=')) << shift;
+            singleQuotes |= uint64_t(bytesEqual(c, '\'')) << shift;
+            doubleQuotes |= uint64_t(bytesEqual(c, '"')) << shift;
+            notName |= uint64_t(notNameBytes(c)) << shift;
+            stops |= uint64_t(valueStops(c)) << shift;
+        }
+    }
+};
+
+// The attribute at `name` (a byte that may begin a name) when it is written as most are and
+// fits in 32 bytes: name bytes, '=', a quoted value that needs no decoding. Its name and value
+// are then zero-terminated, as the general scan leaves them, the value put into `value`, and
+// the byte after its closing quote answered; null for any other attribute, which the general
+// scan then reads. The bytes of the window are looked at all at once, so that finding the
+// parts does not wait on loading the bytes of each in turn.
+char* simpleAttribute(char* name, std::string_view& value) {
+    const Window window(name);
+    if (window.equals == 0)
+        return nullptr;
+    const int equals = std::countr_zero(window.equals);
+    const uint64_t before = (uint64_t(1) << equals) - 1;
+    const int open = equals + 1;
+    if ((window.notName & before) != 0 || open >= 32)
+        return nullptr;
+    const uint64_t openBit = uint64_t(1) << open;
+    const uint64_t quotes = (window.singleQuotes & openBit) != 0   ? window.singleQuotes
+                            : (window.doubleQuotes & openBit) != 0 ? window.doubleQuotes
+                                                                   : 0;
+    const uint64_t after = quotes & ~(openBit | (openBit - 1));
+    if (after == 0)
+        return nullptr;
+    const int close = std::countr_zero(after);
+    const uint64_t inside = (uint64_t(1) << close) - 1 - (openBit | (openBit - 1));
+    if ((window.stops & inside) != 0)
+        return nullptr;
+    name[equals] = 0;
+    name[close] = 0;
+    value = std::string_view(name + open + 1, size_t(close - open - 1));
+    return name + close + 1;
+}
+
+// A bit per byte of the 16 at `at` that ends a run of name bytes.
+unsigned notNameBytes(const char* at) {
+    return notNameBytes(bytesAt(at));
+}
+
+// A bit per byte of the 16 at `at` that a value quoted by `quote` stops at.
+unsigned valueStops(const char* at, char quote) {
+    const __m128i c = bytesAt(at);
+    return valueStops(c) | bytesEqual(c, quote);
 }
 #endif
 
@@ -271,9 +337,18 @@ RowScanner::Step RowScanner::next(std::vector<ScannedAttribute>& attributes) {
             at = skipBlanks(at);
         if (*at == '/')
             continue;
-        char* const attributeName = at;
         if (!is(*at, nameStart))
             return Step::NotPlain;
+        // The attribute is found straight into its place: a copy of a name and value just
+        // stored would wait for the stores.
+        ScannedAttribute& attribute = attributes.emplace_back();
+        attribute.name = at;
+#if defined(__SSE2__)
+        if (char* const next = simpleAttribute(at, attribute.value)) {
+            at = next;
+            continue;
+        }
+#endif
         at = skipNameBytes(at + 1);
         char* const nameEnd = at;
         if (*at != '=') {
@@ -284,11 +359,9 @@ RowScanner::Step RowScanner::next(std::vector<ScannedAttribute>& attributes) {
         *nameEnd = 0;
         if (is(*++at, blank))
             at = skipBlanks(at);
-        std::string_view value;
-        at = scannedValue(at, value);
+        at = scannedValue(at, attribute.value);
         if (!at)
             return Step::NotPlain;
-        attributes.push_back({attributeName, value});
     }
 }
 

@@ -39,7 +39,7 @@ public:
     };
 
     /// The zero bytes that must follow the text: the scan reads up to that far past its end.
-    static constexpr size_t padding = 16;
+    static constexpr size_t padding = 32;
 
     /// A scanner of text[0, size), which `padding` zero bytes must follow.
     RowScanner(char* text, size_t size, RowNameTest isRowName);

@@ -4,6 +4,7 @@
 #include "TActionList.h"
 #include "TComponent.h"
 
+#include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -133,6 +134,8 @@ void TApplication::ShowException(const std::exception& error) {
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                     QString::fromUtf8(error.what()), QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("ExceptionBox"));
+    // Worded as the host's own boxes are, beside the Chinese texts the errors carry.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     ShowModal(&box);
 }
 

@@ -209,7 +209,7 @@ bool AppServer::Impl::listen(QString* error) {
     using std::chrono::seconds;
     const ConnectionLimits limits{seconds(m_settings.readTimeoutSeconds),
                                   seconds(m_settings.keepAliveSeconds),
-                                  seconds(m_settings.readTimeoutSeconds * 3)};
+                                  seconds(m_settings.writeTimeoutSeconds)};
     if (m_settings.plain) {
         m_http = std::make_unique<DeadlineServer>(limits);
     } else {

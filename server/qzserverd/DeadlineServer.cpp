@@ -33,7 +33,7 @@ bool DeadlineServer::is_valid() const {
 bool DeadlineServer::process_and_close_socket(socket_t sock) {
     // cpp-httplib's Server ignores SIGPIPE for the process, so a write to a client that has
     // gone (plain or through OpenSSL) fails instead of ending the server.
-    DeadlineStream stream(sock, m_context, m_limits.write);
+    DeadlineStream stream(sock, m_context, m_limits.answer);
     const auto stopping = [this] {
         return this->stopping();
     };
@@ -41,7 +41,7 @@ bool DeadlineServer::process_and_close_socket(socket_t sock) {
     if (!stream.awaitBytes(Clock::now() + m_limits.keepAlive, stopping))
         return false;
     // The first request's time includes the handshake: both must be done by then.
-    stream.setDeadline(Clock::now() + m_limits.request);
+    stream.beginRequest(Clock::now() + m_limits.request);
     if (!stream.handshake())
         return false;
     serveRequests(stream, stopping);
@@ -55,7 +55,7 @@ void DeadlineServer::serveRequests(DeadlineStream& stream, const std::function<b
             return;
         if (!stream.awaitBytes(Clock::now() + m_limits.keepAlive, stopping))
             return;
-        stream.setDeadline(Clock::now() + m_limits.request);
+        stream.beginRequest(Clock::now() + m_limits.request);
     }
 }
 

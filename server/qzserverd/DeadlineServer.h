@@ -4,7 +4,10 @@
 // then holds a worker for as long as it likes. Here a request (the first one on a TLS
 // connection together with the handshake) must arrive whole within `request` of its first
 // byte, else the connection is shut and the worker is free for the next one; the request gets
-// no answer. Between requests a kept-alive connection waits at most `keepAlive` for the next.
+// no answer. The client must take each answer whole within `answer` of its first byte written,
+// else the connection is shut there too. Between requests a kept-alive connection waits at most
+// `keepAlive` for the next; a request that came while the previous answer was being written
+// (pipelined) is timed from when the server turns to it, as it could not be read before.
 //
 // cpp-httplib hands each accepted socket to the virtual process_and_close_socket() on a thread
 // of its task queue; this class overrides it and serves the connection through a stream of its
@@ -26,8 +29,8 @@ struct ConnectionLimits {
     std::chrono::milliseconds request{10'000};
     /// How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAlive{5'000};
-    /// How long one write may wait for the client to take bytes.
-    std::chrono::milliseconds write{30'000};
+    /// A whole answer, from its first byte written until the client has taken its last.
+    std::chrono::milliseconds answer{120'000};
 };
 
 class DeadlineServer : public httplib::Server {

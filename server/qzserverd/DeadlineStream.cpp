@@ -37,8 +37,8 @@ void addressOf(int (*lookup)(int, sockaddr*, socklen_t*), int socket, std::strin
 
 } // namespace
 
-DeadlineStream::DeadlineStream(int socket, SSL_CTX* tls, milliseconds writeTimeout)
-    : m_socket(socket), m_writeTimeout(writeTimeout), m_buffer(kBufferBytes) {
+DeadlineStream::DeadlineStream(int socket, SSL_CTX* tls, milliseconds answerTime)
+    : m_socket(socket), m_answerTime(answerTime), m_buffer(kBufferBytes) {
     const int flags = fcntl(m_socket, F_GETFL);
     fcntl(m_socket, F_SETFL, flags | O_NONBLOCK);
     if (tls) {
@@ -57,7 +57,14 @@ DeadlineStream::~DeadlineStream() {
         SSL_free(m_tls);
         ERR_clear_error();
     }
-    ::shutdown(m_socket, SHUT_RDWR);
+    if (m_expired) {
+        // Reset rather than close: what is still queued for a client that would not take it
+        // in time is dropped now, instead of being offered to it for minutes by the kernel.
+        const linger abort{1, 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    } else {
+        ::shutdown(m_socket, SHUT_RDWR);
+    }
     ::close(m_socket);
 }
 
@@ -71,6 +78,11 @@ bool DeadlineStream::awaitBytes(Clock::time_point until, const std::function<boo
         if (waitFor(POLLIN, std::min(until, now + kStopCheck)))
             return true;
     }
+}
+
+void DeadlineStream::beginRequest(Clock::time_point deadline) {
+    m_deadline = deadline;
+    m_answerDeadline.reset();
 }
 
 bool DeadlineStream::handshake() {
@@ -98,7 +110,7 @@ bool DeadlineStream::is_readable() const {
 }
 
 bool DeadlineStream::is_writable() const {
-    return !m_expired && waitFor(POLLOUT, Clock::now() + m_writeTimeout);
+    return !m_expired && waitFor(POLLOUT, answerDeadline());
 }
 
 ssize_t DeadlineStream::read(char* ptr, size_t size) {
@@ -130,16 +142,26 @@ ssize_t DeadlineStream::write(const char* ptr, size_t size) {
     // OpenSSL refuses a write of nothing; there is nothing to wait for either.
     if (size == 0)
         return m_expired ? -1 : 0;
+    // One bound for the whole answer, not for each step: a client that takes a few bytes now
+    // and then would otherwise hold the worker for as long as it liked.
+    const Clock::time_point until = answerDeadline();
     while (!m_expired) {
+        if (Clock::now() >= until)
+            break;
         const Attempt attempt = trySend(ptr, size);
         if (attempt.waitFor == 0)
             return attempt.bytes;
-        // The wait starts afresh after each step forward: a client that takes its answer
-        // slowly but steadily is served to the end.
-        if (!waitFor(attempt.waitFor, Clock::now() + m_writeTimeout))
-            return -1;
+        if (!waitFor(attempt.waitFor, until))
+            break;
     }
+    m_expired = true;
     return -1;
+}
+
+DeadlineStream::Clock::time_point DeadlineStream::answerDeadline() const {
+    if (!m_answerDeadline)
+        m_answerDeadline = Clock::now() + m_answerTime;
+    return *m_answerDeadline;
 }
 
 DeadlineStream::Attempt DeadlineStream::tryReceive(char* into, size_t size) {

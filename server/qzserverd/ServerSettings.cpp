@@ -88,6 +88,8 @@ std::optional<ServerSettings> ReadServerSettings(const QString& path, QString* e
                                      int(settings.maxRequestBytes), error);
     const auto readTimeout = readNumber(ini, {"Server", "ReadTimeoutSeconds", 1, 3600},
                                         settings.readTimeoutSeconds, error);
+    const auto writeTimeout = readNumber(ini, {"Server", "WriteTimeoutSeconds", 1, 3600},
+                                         settings.writeTimeoutSeconds, error);
     const auto keepAlive =
         readNumber(ini, {"Server", "KeepAliveSeconds", 1, 3600}, settings.keepAliveSeconds, error);
     const auto statementTimeout = readNumber(ini, {"Server", "StatementTimeoutSeconds", 1, 3600},
@@ -96,8 +98,8 @@ std::optional<ServerSettings> ReadServerSettings(const QString& path, QString* e
                                  int(settings.sessions.idleSeconds / 60), error);
     const auto absolute = readNumber(ini, {"Sessions", "AbsoluteHours", 1, 24 * 31},
                                      int(settings.sessions.absoluteSeconds / 3600), error);
-    if (!port || !workers || !maxBytes || !readTimeout || !keepAlive || !statementTimeout ||
-        !idle || !absolute)
+    if (!port || !workers || !maxBytes || !readTimeout || !writeTimeout || !keepAlive ||
+        !statementTimeout || !idle || !absolute)
         return std::nullopt;
     const auto proxies = TrustedProxies::parse(
         ini.ReadString(QStringLiteral("Server"), QStringLiteral("TrustedProxies"), {})
@@ -110,6 +112,7 @@ std::optional<ServerSettings> ReadServerSettings(const QString& path, QString* e
     settings.workers = *workers;
     settings.maxRequestBytes = *maxBytes;
     settings.readTimeoutSeconds = *readTimeout;
+    settings.writeTimeoutSeconds = *writeTimeout;
     settings.keepAliveSeconds = *keepAlive;
     settings.statementTimeoutSeconds = *statementTimeout;
     settings.sessions.idleSeconds = qint64(*idle) * 60;

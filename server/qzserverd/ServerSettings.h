@@ -13,8 +13,12 @@
 //               ReadTimeoutSeconds=10   a request (headers and body; for the first one on an
 //                                       HTTPS connection the TLS handshake too) must arrive
 //                                       whole within this of its first byte, else the
-//                                       connection is shut unanswered; an answer's every write
-//                                       may wait three times this for the client
+//                                       connection is shut unanswered
+//               WriteTimeoutSeconds=120 the client must take an answer whole within this of
+//                                       its first byte, else the connection is shut and the
+//                                       worker is free (the next request on a kept-alive
+//                                       connection has this time afresh); 120 s carries a
+//                                       list of some 10^5 rows (about 25 MB) at 2 Mbit/s
 //               KeepAliveSeconds=5      a connection closes after this without a (next) request
 //               StatementTimeoutSeconds=30
 //               TrustedProxies=         addresses or networks (10.0.0.0/8, ::1, fd00::/8, ...),
@@ -46,6 +50,7 @@ struct ServerSettings {
     int workers = 32;
     qint64 maxRequestBytes = 4 * 1024 * 1024;
     int readTimeoutSeconds = 10;
+    int writeTimeoutSeconds = 120;
     int keepAliveSeconds = 5;
     int statementTimeoutSeconds = 30;
     SessionPolicy sessions;

@@ -207,4 +207,35 @@ TEST(HostOptionsAdmin, TheCommandKeepsItsOwnWordsAndTheHostTakesTheStore) {
     EXPECT_EQ(options->database, QStringLiteral("/srv/x.db"));
 }
 
+struct DisplayCase {
+    const char* name;
+    QStringList arguments;
+    bool needsDisplay;
+    friend void PrintTo(const DisplayCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class HostNeedsDisplay : public testing::TestWithParam<DisplayCase> {};
+
+// The window and the screenshots make widgets, which need a GUI application object; a value
+// spelled like a command ("--user admin") must not leave the window without one.
+TEST_P(HostNeedsDisplay, OnlyForTheWindowAndTheScreenshots) {
+    EXPECT_EQ(qzhost::NeedsDisplay(GetParam().arguments), GetParam().needsDisplay);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, HostNeedsDisplay,
+    testing::Values(
+        DisplayCase{"NoArguments", {}, true},
+        DisplayCase{"OperatorNamedAdmin", {"--user", "admin"}, true},
+        DisplayCase{"StoreNamedCall", {"--db", "call", "--user", "lisi"}, true},
+        DisplayCase{"ScreenshotsIntoAFolderNamedAdmin", {"--screenshot", "admin"}, true},
+        DisplayCase{"Screenshots", {"--screenshot", "/tmp/shots", "--review", "on"}, true},
+        DisplayCase{"Call", {"call", "QZTOVRIN_PLUS_LIST", "<param/>", "--user", "lisi"}, false},
+        DisplayCase{"CallWithTheUserFromTheIniFile", {"call", "QZTOVRIN_PLUS_LIST", "<p/>"}, false},
+        DisplayCase{"Admin", {"--db", "store.sqlite", "admin", "verify-audit"}, false},
+        DisplayCase{"Help", {"--user", "lisi", "--help"}, false},
+        DisplayCase{"Version", {"--version"}, false},
+        DisplayCase{"Unfollowable", {"--frobnicate"}, false}),
+    qztest::ParamName());
+
 } // namespace

@@ -1,23 +1,30 @@
 // The listener's time limits, against the real server: clients that send a request (or the TLS
-// handshake) slowly are cut off at the request's deadline however steadily they trickle, and
-// connections that send nothing close after the keep-alive time, so that neither holds up a
-// client queued behind them; a kept-alive connection still serves its next request within
-// that time. The limits are short here (a second or two) to keep the suite fast.
+// handshake) slowly are cut off at the request's deadline however steadily they trickle,
+// clients that take their answer slowly (or not at all) are cut off at the answer's, and
+// connections that send nothing close after the keep-alive time, so that none of them holds up
+// a client queued behind them; a kept-alive connection still serves its next request within
+// that time, and a client that reads slowly but within the limit gets every answer whole. The
+// limits are short here (a second or two) to keep the suite fast.
 
 #include "ParamName.h"
 #include "ServerdFixture.h"
+#include "backend/Connection.h"
 #include "protocol/Protocol.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace serverdtest {
 namespace {
@@ -31,18 +38,25 @@ constexpr auto kPatience = 15s;
 /// How often a trickler sends its next byte: far more often than the server's per-read limit.
 constexpr auto kTrickleStep = 100ms;
 
-/// Signs in and lists, as a host does first; fails the test when either fails.
-void signInAndList(RunningServer& server) {
+/// Signs in and lists, as a host does first; fails the test when either fails. The list's
+/// size in UTF-8 goes to `listedBytes`.
+void signInAndList(RunningServer& server, size_t* listedBytes = nullptr) {
     auto client = server.signedIn(QStringLiteral("maker"));
     ASSERT_TRUE(client);
     QString data;
     QString error;
     EXPECT_EQ(client->call("QZTOVRIN_PLUS_LIST", listParams("1", true), data, error), 0)
         << error.toStdString();
+    if (listedBytes)
+        *listedBytes = size_t(data.toUtf8().size());
 }
 
-int connectTo(int port) {
+/// With a `receiveBuffer` (bytes) the client's window stays that small, so that what the
+/// server writes beyond it waits in the server's own buffers.
+int connectTo(int port, int receiveBuffer = 0) {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(quint16(port));
@@ -322,6 +336,306 @@ TEST_F(KeptAlive, IdleConnectionsCloseAndHoldNobodyUp) {
         ::close(socket);
     }
 }
+
+// --- Clients that take their answer slowly ---
+
+/// Records added to account set 1, copies of record 1, so that the list answer (some 6 MiB) is
+/// far larger than what the server's and the client's socket buffers hold on loopback (about
+/// 3 MiB with the slow readers' small receive buffer).
+constexpr qint64 kManyRecords = 25'000;
+constexpr int kSmallReceiveBuffer = 4096;
+
+void addRecords(servertest::TestStore& store, qint64 count) {
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < ?) ");
+    qzserver::Connection& connection = store.database().connection();
+    const auto records =
+        connection.prepare(QStringLiteral("INSERT INTO qz_tovrin (l_id, l_ztbh) ") + numbers +
+                           QStringLiteral("SELECT 1000 + i, 1 FROM n"));
+    records->bind(1, count);
+    records->step();
+    const QString columns = QStringLiteral(
+        "l_pending, l_xgbz, l_ztbh, l_type, d_djrq, d_cqrq, vc_fundcode, en_dwsqje, en_qyfe, "
+        "en_qyje, l_llr, vc_made, l_fhr, vc_reviewed");
+    const auto versions = connection.prepare(
+        QStringLiteral("INSERT INTO qz_tovrin_version (l_id, %1) ").arg(columns) + numbers +
+        QStringLiteral("SELECT 1000 + i, %1 FROM n, qz_tovrin_version WHERE l_id = 1")
+            .arg(columns));
+    versions->bind(1, count);
+    versions->step();
+}
+
+/// The raw HTTP request of the list, for a session signed in for the test.
+std::string listRequest(RunningServer& server) {
+    httplib::Client http(server.url().toStdString());
+    http.enable_server_certificate_verification(false);
+    const QByteArray signIn = qzprotocol::writeSignIn({"maker", "maker-pw"});
+    const auto signedIn =
+        http.Post("/v1/session", signIn.data(), size_t(signIn.size()), qzprotocol::kJsonType);
+    EXPECT_TRUE(signedIn && signedIn->status == 200);
+    const auto answer = qzprotocol::readSignInAnswer(
+        signedIn ? QByteArray::fromStdString(signedIn->body) : QByteArray(), nullptr);
+    EXPECT_TRUE(answer);
+    const QByteArray call = qzprotocol::writeCall({"QZTOVRIN_PLUS_LIST", listParams("1", true)});
+    return "POST /v1/call HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
+           (answer ? answer->token.toStdString() : std::string()) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(call.size()) +
+           "\r\n\r\n" + call.toStdString();
+}
+
+enum class Reading { Nothing, Trickle };
+
+/// Bytes a trickling reader takes at each step: the answer would take an hour.
+constexpr size_t kTrickleBytes = 256;
+
+/// A client that sends its request at once and then reads the answer a few bytes at a time
+/// or not at all, with a small receive window; on a non-blocking socket so that many read side
+/// by side from one thread. Over TLS the answer is taken as it comes on the wire (still
+/// encrypted): what matters is how fast the client takes it.
+class SlowReader {
+public:
+    SlowReader(int port, bool tls, Reading reading, const TlsClientContext& context,
+               std::string request)
+        : m_socket(connectTo(port, kSmallReceiveBuffer)), m_reading(reading),
+          m_request(std::move(request)) {
+        fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK);
+        if (tls) {
+            m_tls = SSL_new(context.context);
+            SSL_set_fd(m_tls, m_socket);
+        }
+    }
+    ~SlowReader() {
+        if (m_tls)
+            SSL_free(m_tls);
+        ::close(m_socket);
+    }
+    SlowReader(const SlowReader&) = delete;
+    SlowReader& operator=(const SlowReader&) = delete;
+
+    /// Sends the request once the handshake is done, then takes what this reader takes of the
+    /// answer, unless the server has cut the connection.
+    void stepOn() {
+        if (m_cut)
+            return;
+        if (!m_sent)
+            return sendRequest();
+        if (m_reading == Reading::Nothing) {
+            pollfd watched{m_socket, 0, 0};
+            m_cut = ::poll(&watched, 1, 0) == 1 && (watched.revents & (POLLHUP | POLLERR));
+            return;
+        }
+        char bytes[kTrickleBytes];
+        const ssize_t got = ::recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (got > 0)
+            m_received += size_t(got);
+        else
+            m_cut = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+    bool cut() const { return m_cut; }
+    bool sent() const { return m_sent; }
+    size_t received() const { return m_received; }
+
+private:
+    void sendRequest() {
+        if (m_tls) {
+            const int done = SSL_connect(m_tls);
+            if (done != 1) {
+                const int error = SSL_get_error(m_tls, done);
+                m_cut = error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE;
+                return;
+            }
+            size_t written = 0;
+            m_sent = true;
+            m_cut = SSL_write_ex(m_tls, m_request.data(), m_request.size(), &written) != 1;
+            return;
+        }
+        m_sent = true;
+        m_cut = ::send(m_socket, m_request.data(), m_request.size(), MSG_NOSIGNAL) !=
+                ssize_t(m_request.size());
+    }
+
+    int m_socket;
+    Reading m_reading;
+    std::string m_request;
+    SSL* m_tls = nullptr;
+    bool m_sent = false;
+    bool m_cut = false;
+    size_t m_received = 0;
+};
+
+struct SlowReaderCase {
+    std::string name;
+    Reading reading;
+    bool tls;
+};
+
+class SlowReaders : public testing::TestWithParam<SlowReaderCase> {
+protected:
+    void SetUp() override {
+        std::string skip;
+        server = RunningServer::start(Backend::Sqlite, &skip, [this](qzserverd::ServerSettings& s) {
+            s.plain = !GetParam().tls;
+            s.writeTimeoutSeconds = 1;
+            // Longer than the test waits: only the answer's bound can cut these readers off.
+            s.readTimeoutSeconds = 30;
+            s.keepAliveSeconds = 30;
+        });
+        ASSERT_TRUE(server) << skip;
+        addRecords(server->store(), kManyRecords);
+    }
+    std::unique_ptr<RunningServer> server;
+    TlsClientContext tls;
+};
+
+TEST_P(SlowReaders, AreCutOffAtTheAnswersDeadlineWhileAClientQueuedBehindThemIsServed) {
+    const std::string request = listRequest(*server);
+    std::vector<std::unique_ptr<SlowReader>> readers;
+    for (int i = 0; i < 2 * server->settings().workers; ++i) {
+        readers.push_back(std::make_unique<SlowReader>(server->port(), GetParam().tls,
+                                                       GetParam().reading, tls, request));
+        readers.back()->stepOn();
+    }
+    // Every worker is taken and as many readers again wait in the queue, in front of this one.
+    std::atomic<bool> served = false;
+    size_t listed = 0;
+    std::thread queued([&] {
+        signInAndList(*server, &listed);
+        served = true;
+    });
+    const auto giveUp = Clock::now() + kPatience;
+    while (Clock::now() < giveUp &&
+           !(served && std::all_of(readers.begin(), readers.end(),
+                                   [](const auto& reader) { return reader->cut(); }))) {
+        for (const auto& reader : readers)
+            reader->stepOn();
+        std::this_thread::sleep_for(kTrickleStep);
+    }
+    const bool allCut = std::all_of(readers.begin(), readers.end(),
+                                    [](const auto& reader) { return reader->cut(); });
+    std::vector<size_t> received;
+    for (const auto& reader : readers) {
+        EXPECT_TRUE(reader->sent());
+        received.push_back(reader->received());
+    }
+    // Closing the readers frees the workers, should they still be held, for the queued client.
+    readers.clear();
+    queued.join();
+    EXPECT_TRUE(allCut);
+    EXPECT_TRUE(served);
+    EXPECT_GT(listed, size_t(4 * 1024 * 1024)) << "the answer must not fit the buffers";
+    for (const size_t bytes : received)
+        EXPECT_LT(bytes, listed) << "the answer came whole";
+}
+
+const SlowReaderCase kSlowReaders[] = {
+    {"PlainReadingNothing", Reading::Nothing, false},
+    {"PlainTrickling", Reading::Trickle, false},
+    {"TlsReadingNothing", Reading::Nothing, true},
+    {"TlsTrickling", Reading::Trickle, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SlowReaders, testing::ValuesIn(kSlowReaders), qztest::ParamName());
+
+/// One end of a blocking connection, plain or TLS, for a client that paces its reading.
+class PacedClient {
+public:
+    PacedClient(int port, SSL_CTX* tls) : m_socket(connectTo(port, kPacedReceiveBuffer)) {
+        if (tls) {
+            m_tls = SSL_new(tls);
+            SSL_set_fd(m_tls, m_socket);
+            EXPECT_EQ(SSL_connect(m_tls), 1);
+        }
+    }
+    ~PacedClient() {
+        if (m_tls)
+            SSL_free(m_tls);
+        ::close(m_socket);
+    }
+    PacedClient(const PacedClient&) = delete;
+    PacedClient& operator=(const PacedClient&) = delete;
+
+    void send(const std::string& bytes) {
+        size_t written = 0;
+        if (m_tls)
+            EXPECT_EQ(SSL_write_ex(m_tls, bytes.data(), bytes.size(), &written), 1);
+        else
+            EXPECT_EQ(::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                      ssize_t(bytes.size()));
+    }
+    /// Reads one answer, at most `step` bytes every kPacedStep (nothing else may follow it
+    /// yet); its body's size, or nothing when the connection ends first.
+    std::optional<size_t> readAnswerPaced(size_t step) {
+        std::string text;
+        std::vector<char> bytes(step);
+        size_t headEnd = std::string::npos;
+        size_t length = 0;
+        while (headEnd == std::string::npos || text.size() < headEnd + 4 + length) {
+            std::this_thread::sleep_for(kPacedStep);
+            const ssize_t got = receive(bytes.data(), step);
+            if (got <= 0)
+                return std::nullopt;
+            text.append(bytes.data(), size_t(got));
+            if (headEnd == std::string::npos &&
+                (headEnd = text.find("\r\n\r\n")) != std::string::npos) {
+                const size_t field = text.find("Content-Length: ");
+                length = field < headEnd ? std::stoul(text.substr(field + 16)) : 0;
+            }
+        }
+        return length;
+    }
+
+    static constexpr int kPacedReceiveBuffer = 64 * 1024;
+    static constexpr auto kPacedStep = 10ms;
+
+private:
+    ssize_t receive(char* into, size_t size) {
+        if (!m_tls)
+            return ::recv(m_socket, into, size, 0);
+        size_t got = 0;
+        return SSL_read_ex(m_tls, into, size, &got) == 1 ? ssize_t(got) : -1;
+    }
+
+    int m_socket;
+    SSL* m_tls = nullptr;
+};
+
+struct PacedCase {
+    std::string name;
+    bool tls;
+};
+
+class PacedReaders : public testing::TestWithParam<PacedCase> {};
+
+TEST_P(PacedReaders, GetEveryAnswerWholeWhenEachIsTakenWithinTheLimit) {
+    std::string skip;
+    auto server = RunningServer::start(Backend::Sqlite, &skip, [](qzserverd::ServerSettings& s) {
+        s.plain = !GetParam().tls;
+        s.readTimeoutSeconds = 1;
+        s.writeTimeoutSeconds = 2;
+    });
+    ASSERT_TRUE(server) << skip;
+    addRecords(server->store(), kManyRecords);
+    const std::string request = listRequest(*server);
+    size_t listed = 0;
+    signInAndList(*server, &listed);
+    TlsClientContext tls;
+    PacedClient client(server->port(), GetParam().tls ? tls.context : nullptr);
+    // Each answer is taken in about 1.5 s, within the limit of 2 s; both together take longer,
+    // so the second is answered only because its time starts afresh.
+    const size_t step = listed / 150;
+    for (int answer = 1; answer <= 2; ++answer) {
+        client.send(request);
+        const auto body = client.readAnswerPaced(step);
+        ASSERT_TRUE(body) << "answer " << answer << " was cut off";
+        EXPECT_EQ(*body, listed);
+    }
+}
+
+const PacedCase kPacedReaders[] = {{"Plain", false}, {"Tls", true}};
+
+INSTANTIATE_TEST_SUITE_P(Connections, PacedReaders, testing::ValuesIn(kPacedReaders),
+                         qztest::ParamName());
 
 } // namespace
 } // namespace serverdtest

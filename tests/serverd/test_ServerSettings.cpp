@@ -27,7 +27,8 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
     const QString path = write("[Database]\nUrl=store.sqlite\n[Listen]\nPort=9443\n"
-                               "[Server]\nKeepAliveSeconds=7\nTrustedProxies=10.0.0.0/8, ::1\n"
+                               "[Server]\nKeepAliveSeconds=7\nWriteTimeoutSeconds=600\n"
+                               "TrustedProxies=10.0.0.0/8, ::1\n"
                                "[Sessions]\nIdleMinutes=5\n",
                                kOwnerOnly);
     QString error;
@@ -39,6 +40,7 @@ TEST_F(SettingsFile, IsReadWhenOnlyItsOwnerMayReadIt) {
     EXPECT_EQ(settings->certificateFile, m_folder.filePath(QStringLiteral("server.crt")));
     EXPECT_FALSE(settings->plain);
     EXPECT_EQ(settings->keepAliveSeconds, 7);
+    EXPECT_EQ(settings->writeTimeoutSeconds, 600);
     EXPECT_TRUE(settings->trustedProxies.contains(QStringLiteral("10.2.3.4")));
     EXPECT_TRUE(settings->trustedProxies.contains(QStringLiteral("::1")));
     EXPECT_FALSE(settings->trustedProxies.contains(QStringLiteral("11.0.0.1")));
@@ -51,6 +53,7 @@ TEST_F(SettingsFile, TrustsNoProxyUnlessTold) {
     ASSERT_TRUE(settings) << error.toStdString();
     EXPECT_TRUE(settings->trustedProxies.isEmpty());
     EXPECT_EQ(settings->keepAliveSeconds, 5);
+    EXPECT_EQ(settings->writeTimeoutSeconds, 120);
 }
 
 TEST_F(SettingsFile, IsRefusedWhenOthersMayReadOrWriteIt) {
@@ -76,6 +79,10 @@ TEST_F(SettingsFile, NamesTheValueOutOfRange) {
         write("[Database]\nUrl=x.db\n[Server]\nKeepAliveSeconds=0\n", kOwnerOnly), &error));
     EXPECT_EQ(error,
               QStringLiteral("设置 [Server] KeepAliveSeconds=0 无效：应为 1 到 3600 之间的整数"));
+    EXPECT_FALSE(qzserverd::ReadServerSettings(
+        write("[Database]\nUrl=x.db\n[Server]\nWriteTimeoutSeconds=3601\n", kOwnerOnly), &error));
+    EXPECT_EQ(error,
+              QStringLiteral("设置 [Server] WriteTimeoutSeconds=3601 无效：应为 1 到 3600 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(
         write("[Database]\nUrl=x.db\n[Server]\nTrustedProxies=10.0.0.1,gateway\n", kOwnerOnly),
         &error));

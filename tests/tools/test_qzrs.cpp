@@ -80,6 +80,16 @@ TEST_F(Qzrs, PrintsEveryRowWithTheFieldTypes) {
     EXPECT_EQ(lines.at(4), QStringLiteral("(3 rows)"));
 }
 
+// Help is what was asked for, not a wrong command line: the usage on standard output, status 0.
+TEST_F(Qzrs, AnswersHelpWithTheUsageAndSuccess) {
+    for (const QString& asked : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+        const ToolRun result = run({asked});
+        EXPECT_EQ(result.status, 0) << asked.toStdString();
+        EXPECT_TRUE(result.out.contains(QStringLiteral("--filter <TEXT>"))) << asked.toStdString();
+        EXPECT_EQ(result.err, QString()) << asked.toStdString();
+    }
+}
+
 TEST_F(Qzrs, FiltersSortsAndNarrowsTheFields) {
     const ToolRun result =
         run({path(QStringLiteral("funds.xml")), QStringLiteral("--filter"),

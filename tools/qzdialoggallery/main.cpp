@@ -6,6 +6,7 @@
 // display.
 
 #include "HostServices.h"
+#include "WindowPicture.h"
 #include "data/AdoXml.h"
 #include "data/Decimal.h"
 #include "data/Recordset.h"
@@ -111,8 +112,9 @@ public:
     bool IsVerifyEnabled() const { return true; }
 };
 
-/// Renders the dialogs that `open` runs modally, in turn, as the files `names`; `prepare` may
-/// change each dialog before its picture is taken.
+/// Renders the dialogs that `open` runs modally, in turn, as the files `names`, each under a
+/// title bar with its caption as the screen shows it; `prepare` may change each dialog before
+/// its picture is taken.
 bool render(const QDir& folder, const QStringList& names, const std::function<void()>& open,
             const std::function<void(tovrin::TFrmTOVRIN_PLUS_Edit&, int)>& prepare = {}) {
     bool saved = true;
@@ -125,7 +127,7 @@ bool render(const QDir& folder, const QStringList& names, const std::function<vo
             if (prepare)
                 prepare(*editor, shot);
             QCoreApplication::processEvents();
-            saved &= dialog->grab().save(folder.filePath(names.at(shot)));
+            saved &= qz::WindowPicture(*dialog).save(folder.filePath(names.at(shot)));
             ++taken;
         }
         return vcl::mrCancel;

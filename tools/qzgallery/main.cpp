@@ -6,6 +6,7 @@
 
 #include "HostSettingsBlock.h"
 #include "TVariantList.h"
+#include "WindowPicture.h"
 #include "controls/TqzComboBoxValue.h"
 #include "data/Recordset.h"
 #include "data/TCustomADODataSet.h"
@@ -91,14 +92,15 @@ public:
         frame.show();
     }
 
-    void save(const QString& file) { frame.grab().save(file); }
+    bool save(const QString& file) { return frame.grab().save(file); }
 
     vcl::TADODataSet dataSet;
     listframe::TBaseListFrame frame;
 };
 
-/// The filter condition dialog with `rows` rows filled in as a user would.
-void renderFilterDialog(const QDir& folder, int rows) {
+/// The filter condition dialog with `rows` rows filled in as a user would, under a title bar
+/// with its caption as the screen shows it; false when the picture cannot be written.
+bool renderFilterDialog(const QDir& folder, int rows) {
     std::unique_ptr<listframe::TSelectForm> dialog(vcl::CreateForm<listframe::TSelectForm>());
     const char* const fields[][3] = {{"基金名称", "vc_fundname", "string"},
                                      {"单位业绩报酬", "en_dwyjbc", "number"},
@@ -122,18 +124,21 @@ void renderFilterDialog(const QDir& folder, int rows) {
         if ((n - 1) % 4 == 1)
             dialog->cEdit[size_t(n - 1)]->SetValue(1234.5);
     }
-    dialog->grab().save(folder.filePath(QStringLiteral("filter-dialog-%1-rows.png").arg(rows)));
+    return qz::WindowPicture(*dialog).save(
+        folder.filePath(QStringLiteral("filter-dialog-%1-rows.png").arg(rows)));
 }
 
+/// Renders every picture; false when any of them cannot be written.
 bool render(const QDir& folder) {
+    bool saved = true;
     for (int rows : {1, 3, 10})
-        renderFilterDialog(folder, rows);
+        saved &= renderFilterDialog(folder, rows);
     {
         Scene review;
         review.frame.SetVerifyEnabled(true);
         review.frame.SetVerifyModes(listframe::vmUndo);
         review.dataSet.SetRecNo(3);
-        review.save(folder.filePath(QStringLiteral("listframe-review.png")));
+        saved &= review.save(folder.filePath(QStringLiteral("listframe-review.png")));
     }
     {
         Scene selecting;
@@ -144,7 +149,7 @@ bool render(const QDir& folder) {
         selecting.frame.OnCanSelect = listframe::TCanSelectEvent(
             &selecting.frame, [](const QVariant& id, bool& can) { can = id.toInt() % 7 != 0; });
         selecting.dataSet.SetRecNo(5);
-        selecting.save(folder.filePath(QStringLiteral("listframe-multiselect.png")));
+        saved &= selecting.save(folder.filePath(QStringLiteral("listframe-multiselect.png")));
     }
     {
         Scene frozen;
@@ -154,7 +159,7 @@ bool render(const QDir& folder) {
         listframe::SortGridByField(frozen.frame.DBGridEh1, QStringLiteral("d_djrq"));
         frozen.frame.resize(380, 330);
         frozen.frame.DBGridEh1->horizontalScrollBar()->setValue(150);
-        frozen.save(folder.filePath(QStringLiteral("listframe-frozen-sorted.png")));
+        saved &= frozen.save(folder.filePath(QStringLiteral("listframe-frozen-sorted.png")));
     }
     {
         Scene menu;
@@ -180,9 +185,9 @@ bool render(const QDir& folder) {
         painter.drawPixmap(120 + rootPicture.width() - 4, 60 + rootPicture.height() - 140,
                            columnsPicture);
         painter.end();
-        sheet.save(folder.filePath(QStringLiteral("listframe-column-menu.png")));
+        saved &= sheet.save(folder.filePath(QStringLiteral("listframe-column-menu.png")));
     }
-    return true;
+    return saved;
 }
 
 } // namespace
@@ -209,6 +214,10 @@ int main(int argc, char** argv) {
     tovrin::OpenGlobalMemory(handle);
     const bool done = render(folder);
     tovrin::CloseGlobalMemory();
+    if (!done) {
+        QTextStream(stderr) << "qzgallery: cannot write the pictures in " << folder.path() << '\n';
+        return 1;
+    }
     QTextStream(stdout) << "qzgallery: pictures in " << folder.path() << '\n';
-    return done ? 0 : 1;
+    return 0;
 }

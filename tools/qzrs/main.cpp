@@ -41,16 +41,18 @@ int main(int argc, char** argv) {
                                     QStringLiteral("fields to show, separated by commas"),
                                     QStringLiteral("A,B"));
     options.addOptions({filter, sort, fields});
-    if (!options.parse(QCoreApplication::arguments()) ||
-        options.positionalArguments().size() != 1) {
+    const bool parsed = options.parse(QCoreApplication::arguments());
+    // Asked for help, the usage is the answer, whatever else is on the line.
+    if (parsed &&
+        (options.isSet(QStringLiteral("help")) || options.isSet(QStringLiteral("help-all"))))
+        options.showHelp(0);
+    if (!parsed || options.positionalArguments().size() != 1) {
         const QString problem = options.errorText().isEmpty()
                                     ? QStringLiteral("exactly one FILE is needed")
                                     : options.errorText();
         QTextStream(stderr) << "qzrs: " << problem << '\n' << options.helpText();
         return 2;
     }
-    if (options.isSet(QStringLiteral("help")))
-        options.showHelp(0);
 
     QFile file(options.positionalArguments().first());
     if (!file.open(QIODevice::ReadOnly))

@@ -120,6 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
         PlainCase{"ManyRowsBlanksBetween",
                   "\n<z:row a='1'/>\r\n  <z:row/><z:row b='2' a='3'/>\t",
                   {{{"a", "1"}}, {}, {{"b", "2"}, {"a", "3"}}}},
+        PlainCase{"NameAndValueAcrossSixteenBytes",
+                  "<z:row amount_in_units='123456789.12' n='\"'/>",
+                  {{{"amount_in_units", "123456789.12"}, {"n", "\""}}}},
+        PlainCase{"ValueEndingPastThirtyTwoBytes",
+                  "<z:row a='" + std::string(40, 'x') + "' b='y'/>",
+                  {{{"a", std::string(40, 'x')}, {"b", "y"}}}},
+        PlainCase{"EqualsSignAtTheThirtySecondByte",
+                  "<z:row " + std::string(31, 'n') + "='1' " + std::string(30, 'm') + "=\"2\"/>",
+                  {{{std::string(31, 'n'), "1"}, {std::string(30, 'm'), "2"}}}},
         PlainCase{"AttributeGivenTwice", "<z:row a='1' a='2'/>", {{{"a", "1"}, {"a", "2"}}}}),
     qztest::ParamName());
 

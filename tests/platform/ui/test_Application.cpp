@@ -1,15 +1,19 @@
 // The application object: process, main form and its MDI child, owned forms.
 
+#include "ui/ModalDriver.h"
 #include "ui/TApplication.h"
 #include "ui/TComponent.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 TEST(Application, NamesTheProcess) {
     vcl::TApplication* application = vcl::Application();
@@ -59,4 +63,23 @@ TEST(Application, OwnedFormsAreDestroyedWhenTheEventLoopQuits) {
     QCoreApplication::exec();
     EXPECT_TRUE(form.isNull());
     EXPECT_TRUE(vcl::Components(vcl::Application()).isEmpty());
+}
+
+// An error that reaches the application object with no handler installed is shown in a box
+// whose one button is worded as the host's boxes are: no "OK" beside the Chinese error text.
+TEST(Application, ShowsAnUnhandledErrorInABoxWithAChineseButton) {
+    QStringList shown;
+    const vcl::ScopedModalDriver driver([&shown](QWidget* dialog) {
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        EXPECT_NE(box, nullptr);
+        if (box) {
+            shown << box->text();
+            for (const QAbstractButton* button : box->buttons())
+                shown << button->text();
+        }
+        return vcl::mrOk;
+    });
+    vcl::Application()->HandleException(
+        nullptr, std::make_exception_ptr(std::runtime_error("记录已被删除")));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("记录已被删除"), QStringLiteral("确定")}));
 }

@@ -1,10 +1,11 @@
 #include "WindowPicture.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
-namespace qzhost {
+namespace qz {
 
 namespace {
 
@@ -51,14 +52,18 @@ QImage WindowPicture(QWidget& window) {
             ratio,
         QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
-    const QPalette& palette = window.palette();
-    picture.fill(palette.color(QPalette::Shadow));
+    // The window system draws the caption in its own colours, not in the window's palette (a
+    // skinned dialog's highlight is its selections' light blue), and in those of an active
+    // window, as the operator sees the one at work, even where the window is not the active one
+    // while it is photographed.
+    const QPalette palette = QApplication::palette();
+    picture.fill(palette.color(QPalette::Active, QPalette::Shadow));
 
     QPainter painter(&picture);
     const QRect bar(kFrame, kFrame, clientSize.width(), barHeight);
-    painter.fillRect(bar, palette.color(QPalette::Highlight));
+    painter.fillRect(bar, palette.color(QPalette::Active, QPalette::Highlight));
     const QRect closeBox = closeBoxIn(bar);
-    const QColor captionColour = palette.color(QPalette::HighlightedText);
+    const QColor captionColour = palette.color(QPalette::Active, QPalette::HighlightedText);
     drawCloseBox(painter, closeBox, captionColour);
     painter.setFont(captionFont(window));
     painter.setPen(captionColour);
@@ -73,4 +78,4 @@ QImage WindowPicture(QWidget& window) {
     return picture;
 }
 
-} // namespace qzhost
+} // namespace qz

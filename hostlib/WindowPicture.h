@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QWidget>
 
-namespace qzhost {
+namespace qz {
 
 /// The window's client area as grabbed now, under a drawn title bar holding its window title
-/// (elided when it does not fit) and inside a one-pixel frame. A null image when the window
+/// (elided when it does not fit) and inside a one-pixel frame, both in the application's
+/// colours for an active window (its palette's Highlight and Shadow), whatever the window's
+/// own palette and whether or not it is active now. A null image when the window
 /// cannot be grabbed (it has no size).
 QImage WindowPicture(QWidget& window);
 
@@ -18,4 +20,4 @@ QImage WindowPicture(QWidget& window);
 /// the window, plus the frame above and below.
 int TitleBarHeight(const QWidget& window);
 
-} // namespace qzhost
+} // namespace qz

@@ -16,7 +16,7 @@ constexpr int kFrame = 1;
 /// caption's text.
 int captionPixels(const QImage& picture, const QWidget& window) {
     const QRgb bar = window.palette().color(QPalette::Highlight).rgb();
-    const int height = qzhost::TitleBarHeight(window);
+    const int height = qz::TitleBarHeight(window);
     int found = 0;
     for (int y = kFrame; y < kFrame + height; ++y)
         for (int x = kFrame; x < picture.width() - height - kFrame; ++x)
@@ -38,8 +38,8 @@ TEST_P(WindowPicture, PutsTheClientAreaUnderATitleBarWithTheCaption) {
     dialog.setWindowTitle(QString::fromUtf8(GetParam().caption));
     dialog.setFixedSize(240, 80);
     dialog.show();
-    const QImage picture = qzhost::WindowPicture(dialog);
-    const int bar = qzhost::TitleBarHeight(dialog);
+    const QImage picture = qz::WindowPicture(dialog);
+    const int bar = qz::TitleBarHeight(dialog);
     ASSERT_EQ(picture.size(), QSize(240 + 2 * kFrame, 80 + bar + 2 * kFrame));
     EXPECT_EQ(picture.pixel(kFrame, kFrame), dialog.palette().color(QPalette::Highlight).rgb());
     EXPECT_EQ(picture.pixel(120, kFrame + bar + 40),
