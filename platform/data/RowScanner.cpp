@@ -89,9 +89,12 @@ unsigned bytesEqual(__m128i c, char byte) {
     return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(c, _mm_set1_epi8(byte))));
 }
 
-// The bytes of a 32-byte window, a bit per byte for each kind.
+// The bytes of a 32-byte window, a bit per byte for each kind; names are classified in its
+// first 16 bytes only (the classification is the dearest of the kinds, and a name longer than
+// 15 bytes is for the general scan).
 struct Window {
     uint64_t equals = 0, singleQuotes = 0, doubleQuotes = 0, notName = 0, stops = 0;
+    static constexpr int nameBytes = 16;
 
     explicit Window(const char* at) {
         for (int half = 0; half < 2; ++half) {
@@ -100,9 +103,9 @@ struct Window {
             equals |= uint64_t(bytesEqual(c, '=')) << shift;
             singleQuotes |= uint64_t(bytesEqual(c, '\'')) << shift;
             doubleQuotes |= uint64_t(bytesEqual(c, '"')) << shift;
-            notName |= uint64_t(notNameBytes(c)) << shift;
             stops |= uint64_t(valueStops(c)) << shift;
         }
+        notName = notNameBytes(bytesAt(at));
     }
 };
 
@@ -117,9 +120,11 @@ char* simpleAttribute(char* name, std::string_view& value) {
     if (window.equals == 0)
         return nullptr;
     const int equals = std::countr_zero(window.equals);
+    if (equals >= Window::nameBytes)
+        return nullptr;
     const uint64_t before = (uint64_t(1) << equals) - 1;
     const int open = equals + 1;
-    if ((window.notName & before) != 0 || open >= 32)
+    if ((window.notName & before) != 0)
         return nullptr;
     const uint64_t openBit = uint64_t(1) << open;
     const uint64_t quotes = (window.singleQuotes & openBit) != 0   ? window.singleQuotes
