@@ -4,8 +4,13 @@
 //
 // Outside text is parsed, never trusted: a document larger than kMaxDocumentBytes, one that is
 // not well-formed, or one without exactly one root element is refused, and entity declarations
-// are never expanded. A refused document leaves the operator empty with the reason in
-// ErrorText(); setting attributes on it does nothing and its text is empty.
+// are never expanded. Not well-formed, too: a NUL anywhere in the text, and a character
+// reference to NUL, to a surrogate or past U+10FFFF ("&#0;", "&#xD800;", "&#x110000;") in an
+// attribute value or element text, which pugixml would decode all the same (a value "1&#0;,8"
+// would read as "1"). References to other characters, control characters included ("&#01;" is
+// how pugixml writes U+0001), read as they are; in comments and CDATA sections they are text.
+// A refused document leaves the operator empty with the reason in ErrorText(); setting
+// attributes on it does nothing and its text is empty.
 
 #include <QString>
 #include <QStringList>
@@ -34,15 +39,21 @@ public:
     /// values. An empty path is the root element; otherwise the path names child elements from
     /// the root, separated by '/', made when missing. A new attribute goes after the existing
     /// ones; an existing one keeps its place. Values are written as text (FormatValue).
-    void SetElement(const QString& path, const QStringList& names, const QVariantList& values);
+    /// Answers false, setting nothing, on a refused document. A value whose text holds a NUL
+    /// refuses the document (emptied, the reason in ErrorText()) and answers false: XML cannot
+    /// carry a NUL, and a document sent with the value cut, or without it, would ask for
+    /// something else than the caller meant.
+    bool SetElement(const QString& path, const QStringList& names, const QVariantList& values);
     /// The one-attribute form.
-    void SetElement(const QString& path, const QString& name, const QVariant& value);
+    bool SetElement(const QString& path, const QString& name, const QVariant& value);
 
     /// The attribute `name` of the element at `path` (empty = root) as text; a null QVariant
     /// when the element or the attribute is absent.
     QVariant GetElementAttr(const QString& path, const QString& name) const;
 
-    /// The serialised document: no declaration, no indentation.
+    /// The serialised document: no declaration, no indentation. It reads back as the same
+    /// document: a CR in element text goes out as "&#13;", and element text of blanks alone is
+    /// kept nowhere, not even when read from references ("&#xA;").
     QString XML() const;
 
 private:

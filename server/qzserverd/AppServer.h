@@ -8,9 +8,10 @@
 // side by side and their writes take turns through one lock, the store's single writer).
 // Connections are kept alive between requests; a connection holds its worker while it lives,
 // so the pool's size bounds the clients served at once. So that no client can keep a worker
-// by sending slowly or not at all, a request must arrive whole within ReadTimeoutSeconds of
-// its first byte and a kept-alive connection closes after KeepAliveSeconds without one
-// (DeadlineServer).
+// by sending or reading slowly or not at all, a request must arrive whole within
+// ReadTimeoutSeconds of its first byte, its answer must be taken whole within
+// WriteTimeoutSeconds of its first byte, and a kept-alive connection closes after
+// KeepAliveSeconds without a request (DeadlineServer).
 
 #include "ServerSettings.h"
 

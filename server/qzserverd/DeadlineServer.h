@@ -5,9 +5,10 @@
 // connection together with the handshake) must arrive whole within `request` of its first
 // byte, else the connection is shut and the worker is free for the next one; the request gets
 // no answer. The client must take each answer whole within `answer` of its first byte written,
-// else the connection is shut there too. Between requests a kept-alive connection waits at most
+// else the connection is reset there. Between requests a kept-alive connection waits at most
 // `keepAlive` for the next; a request that came while the previous answer was being written
-// (pipelined) is timed from when the server turns to it, as it could not be read before.
+// (pipelined) is timed from when the server turns to it: the wait behind that answer was the
+// server's, and is bounded by the answer's own limit.
 //
 // cpp-httplib hands each accepted socket to the virtual process_and_close_socket() on a thread
 // of its task queue; this class overrides it and serves the connection through a stream of its
@@ -29,7 +30,8 @@ struct ConnectionLimits {
     std::chrono::milliseconds request{10'000};
     /// How long a kept-alive connection may wait for its next request.
     std::chrono::milliseconds keepAlive{5'000};
-    /// A whole answer, from its first byte written until the client has taken its last.
+    /// A whole answer, from its first byte written until its last is in the system's send
+    /// buffer (what that buffer still holds, the client may take later without a worker).
     std::chrono::milliseconds answer{120'000};
 };
 

@@ -114,6 +114,9 @@ bool DeadlineStream::is_writable() const {
 }
 
 ssize_t DeadlineStream::read(char* ptr, size_t size) {
+    // What was written before the request has been read whole was an interim answer (100
+    // Continue, before the body): the answer's time starts with what is written after it.
+    m_answerDeadline.reset();
     if (m_begin == m_end && !fill())
         return m_expired ? -1 : 0;
     const size_t taken = std::min(size, m_end - m_begin);

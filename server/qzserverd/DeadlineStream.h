@@ -4,7 +4,8 @@
 // read and write fails, so a request that has not arrived whole by then is never answered.
 // Its answer must then be taken whole by the client within the answer time, counted from the
 // answer's first write: a client that takes its answer slowly, or not at all, has the
-// connection cut at that point, however steadily it reads.
+// connection cut at that point, however steadily it reads. A connection cut at a deadline is
+// reset, so that nothing still queued for it is sent.
 //
 // The socket is switched to non-blocking mode and every wait is a poll() bounded by the
 // request's deadline (reads, the TLS handshake) or the answer's (writes): a blocking read could
@@ -75,7 +76,7 @@ private:
     std::chrono::milliseconds m_answerTime;
     Clock::time_point m_deadline = Clock::now();
     /// Set by the answer's first write (or is_writable()), which cpp-httplib makes through
-    /// const and non-const members alike; cleared by beginRequest().
+    /// const and non-const members alike; cleared by beginRequest() and by every read.
     mutable std::optional<Clock::time_point> m_answerDeadline;
     bool m_expired = false;
     std::vector<char> m_buffer;

@@ -42,6 +42,27 @@ std::optional<int> readNumber(const vcl::TIniFile& ini, const Range& range, int 
     return value;
 }
 
+/// An on/off setting: 1/0, on/off, true/false or yes/no in any case; nothing, with the reason,
+/// for any other text, so that a misspelt switch is not silently read as off.
+std::optional<bool> readSwitch(const vcl::TIniFile& ini, const char* sectionName,
+                               const char* keyName, bool fallback, QString* error) {
+    const QString section = QLatin1String(sectionName);
+    const QString key = QLatin1String(keyName);
+    const QString text = ini.ReadString(section, key, {}).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    for (const char* on : {"1", "on", "true", "yes"})
+        if (text.compare(QLatin1String(on), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char* off : {"0", "off", "false", "no"})
+        if (text.compare(QLatin1String(off), Qt::CaseInsensitive) == 0)
+            return false;
+    if (error)
+        *error = QStringLiteral("设置 [%1] %2=%3 无效：应为 1 或 0（on/off、true/false、yes/no）")
+                     .arg(section, key, text);
+    return std::nullopt;
+}
+
 } // namespace
 
 QString PrivateFileProblem(const QString& path) {
@@ -71,7 +92,10 @@ std::optional<ServerSettings> ReadServerSettings(const QString& path, QString* e
         settings.databaseUrl = folder.absoluteFilePath(settings.databaseUrl);
     settings.address =
         ini.ReadString(QStringLiteral("Listen"), QStringLiteral("Address"), settings.address);
-    settings.plain = ini.ReadBool(QStringLiteral("Listen"), QStringLiteral("Plain"), false);
+    const auto plain = readSwitch(ini, "Listen", "Plain", false, error);
+    if (!plain)
+        return std::nullopt;
+    settings.plain = *plain;
     settings.certificateFile = folder.absoluteFilePath(ini.ReadString(
         QStringLiteral("Tls"), QStringLiteral("Certificate"), QStringLiteral("server.crt")));
     settings.keyFile = folder.absoluteFilePath(

@@ -5,7 +5,8 @@
 //
 //   [Database]  Url=               an SQLite file or postgresql://user:password@host/db
 //   [Listen]    Address=0.0.0.0    Port=8443
-//               Plain=0            1: plain HTTP instead of HTTPS, on a loopback address only
+//               Plain=0            1 (or on, true, yes): plain HTTP instead of HTTPS, on a
+//                                  loopback address only
 //   [Tls]       Certificate=server.crt  Key=server.key   (relative to the settings file; a
 //               missing pair is made self-signed at the first start)
 //               Names=localhost,127.0.0.1   what a self-signed certificate is made for
@@ -14,11 +15,12 @@
 //                                       HTTPS connection the TLS handshake too) must arrive
 //                                       whole within this of its first byte, else the
 //                                       connection is shut unanswered
-//               WriteTimeoutSeconds=120 the client must take an answer whole within this of
-//                                       its first byte, else the connection is shut and the
-//                                       worker is free (the next request on a kept-alive
-//                                       connection has this time afresh); 120 s carries a
-//                                       list of some 10^5 rows (about 25 MB) at 2 Mbit/s
+//               WriteTimeoutSeconds=120 an answer must be taken whole by the client within
+//                                       this of its first byte, else the connection is reset
+//                                       and the worker is free; each request on a kept-alive
+//                                       connection has it afresh. A list answer is about 210
+//                                       bytes a record: 120 s carries 10^5 records (21 MB)
+//                                       over 1.5 Mbit/s, 10^4 over 150 kbit/s
 //               KeepAliveSeconds=5      a connection closes after this without a (next) request
 //               StatementTimeoutSeconds=30
 //               TrustedProxies=         addresses or networks (10.0.0.0/8, ::1, fd00::/8, ...),

@@ -339,9 +339,10 @@ TEST_F(KeptAlive, IdleConnectionsCloseAndHoldNobodyUp) {
 
 // --- Clients that take their answer slowly ---
 
-/// Records added to account set 1, copies of record 1, so that the list answer (some 6 MiB) is
-/// far larger than what the server's and the client's socket buffers hold on loopback (about
-/// 3 MiB with the slow readers' small receive buffer).
+/// Records added to account set 1, copies of record 1, so that the list answer (5.2 MB, about
+/// 210 bytes a record) is larger than the server's send buffer can grow to (4 MiB at most by
+/// net.ipv4.tcp_wmem; about 3 MB was seen on loopback) and the clients' small receive buffers
+/// together.
 constexpr qint64 kManyRecords = 25'000;
 constexpr int kSmallReceiveBuffer = 4096;
 
@@ -476,6 +477,7 @@ protected:
         std::string skip;
         server = RunningServer::start(Backend::Sqlite, &skip, [this](qzserverd::ServerSettings& s) {
             s.plain = !GetParam().tls;
+            s.workers = 2;
             s.writeTimeoutSeconds = 1;
             // Longer than the test waits: only the answer's bound can cut these readers off.
             s.readTimeoutSeconds = 30;
@@ -563,42 +565,80 @@ public:
             EXPECT_EQ(::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL),
                       ssize_t(bytes.size()));
     }
-    /// Reads one answer, at most `step` bytes every kPacedStep (nothing else may follow it
-    /// yet); its body's size, or nothing when the connection ends first.
-    std::optional<size_t> readAnswerPaced(size_t step) {
+    /// Reads one answer (nothing else may follow it yet) in `steps` equal parts, one every
+    /// kPacedStep; its body's size, or nothing when the connection ends first.
+    std::optional<size_t> readAnswerPaced(size_t steps) {
         std::string text;
-        std::vector<char> bytes(step);
         size_t headEnd = std::string::npos;
-        size_t length = 0;
-        while (headEnd == std::string::npos || text.size() < headEnd + 4 + length) {
+        size_t whole = std::string::npos;
+        size_t step = kHeadStep;
+        while (text.size() < whole) {
             std::this_thread::sleep_for(kPacedStep);
-            const ssize_t got = receive(bytes.data(), step);
-            if (got <= 0)
+            const bool headKnown = headEnd != std::string::npos;
+            if (!receive(text, std::min(step, whole - text.size()), headKnown))
                 return std::nullopt;
-            text.append(bytes.data(), size_t(got));
-            if (headEnd == std::string::npos &&
-                (headEnd = text.find("\r\n\r\n")) != std::string::npos) {
+            if (!headKnown && (headEnd = text.find("\r\n\r\n")) != std::string::npos) {
                 const size_t field = text.find("Content-Length: ");
-                length = field < headEnd ? std::stoul(text.substr(field + 16)) : 0;
+                const size_t length = field < headEnd ? std::stoul(text.substr(field + 16)) : 0;
+                whole = headEnd + 4 + length;
+                step = std::max<size_t>(length / steps, 1);
             }
         }
-        return length;
+        return whole - headEnd - 4;
     }
 
     static constexpr int kPacedReceiveBuffer = 64 * 1024;
     static constexpr auto kPacedStep = 10ms;
+    static constexpr size_t kHeadStep = 4096;
 
 private:
-    ssize_t receive(char* into, size_t size) {
-        if (!m_tls)
-            return ::recv(m_socket, into, size, 0);
-        size_t got = 0;
-        return SSL_read_ex(m_tls, into, size, &got) == 1 ? ssize_t(got) : -1;
+    /// Appends up to `size` bytes to `text`, exactly `size` when `exactly`; false at the end.
+    bool receive(std::string& text, size_t size, bool exactly) {
+        std::vector<char> bytes(size);
+        size_t taken = 0;
+        do {
+            size_t got = 0;
+            if (m_tls) {
+                if (SSL_read_ex(m_tls, bytes.data() + taken, size - taken, &got) != 1)
+                    return false;
+            } else {
+                const ssize_t received = ::recv(m_socket, bytes.data() + taken, size - taken, 0);
+                if (received <= 0)
+                    return false;
+                got = size_t(received);
+            }
+            taken += got;
+        } while (exactly && taken < size);
+        text.append(bytes.data(), taken);
+        return true;
     }
 
     int m_socket;
     SSL* m_tls = nullptr;
 };
+
+TEST(InterimAnswers, DoNotStartTheAnswersTime) {
+    std::string skip;
+    auto server = RunningServer::start(Backend::Sqlite, &skip, [](qzserverd::ServerSettings& s) {
+        s.plain = true;
+        s.readTimeoutSeconds = 3;
+        s.writeTimeoutSeconds = 1;
+    });
+    ASSERT_TRUE(server) << skip;
+    std::string request = listRequest(*server);
+    const size_t headEnd = request.find("\r\n\r\n");
+    const std::string head = request.substr(0, headEnd) + "\r\nExpect: 100-continue\r\n\r\n";
+    const std::string body = request.substr(headEnd + 4);
+    const int socket = connectTo(server->port());
+    ASSERT_EQ(::send(socket, head.data(), head.size(), 0), ssize_t(head.size()));
+    EXPECT_EQ(readAnswer(socket), 100);
+    // The body comes well within the request's time but after the answer's would have ended,
+    // had the interim answer started it.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(::send(socket, body.data(), body.size(), 0), ssize_t(body.size()));
+    EXPECT_EQ(readAnswer(socket), 200);
+    ::close(socket);
+}
 
 struct PacedCase {
     std::string name;
@@ -617,18 +657,21 @@ TEST_P(PacedReaders, GetEveryAnswerWholeWhenEachIsTakenWithinTheLimit) {
     ASSERT_TRUE(server) << skip;
     addRecords(server->store(), kManyRecords);
     const std::string request = listRequest(*server);
-    size_t listed = 0;
-    signInAndList(*server, &listed);
     TlsClientContext tls;
     PacedClient client(server->port(), GetParam().tls ? tls.context : nullptr);
-    // Each answer is taken in about 1.5 s, within the limit of 2 s; both together take longer,
-    // so the second is answered only because its time starts afresh.
-    const size_t step = listed / 150;
+    // Each answer is taken in about 1.8 s, within the limit of 2 s (the server is done writing
+    // sooner: the last megabytes wait in the buffers); both together take longer, so the
+    // second is answered whole only because its time starts afresh.
+    std::optional<size_t> first;
     for (int answer = 1; answer <= 2; ++answer) {
         client.send(request);
-        const auto body = client.readAnswerPaced(step);
+        const auto body = client.readAnswerPaced(180);
         ASSERT_TRUE(body) << "answer " << answer << " was cut off";
-        EXPECT_EQ(*body, listed);
+        EXPECT_GT(*body, size_t(4 * 1024 * 1024)) << "the answer must not fit the buffers";
+        if (first) {
+            EXPECT_EQ(*body, *first);
+        }
+        first = body;
     }
 }
 

@@ -81,8 +81,8 @@ TEST_F(SettingsFile, NamesTheValueOutOfRange) {
               QStringLiteral("设置 [Server] KeepAliveSeconds=0 无效：应为 1 到 3600 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(
         write("[Database]\nUrl=x.db\n[Server]\nWriteTimeoutSeconds=3601\n", kOwnerOnly), &error));
-    EXPECT_EQ(error,
-              QStringLiteral("设置 [Server] WriteTimeoutSeconds=3601 无效：应为 1 到 3600 之间的整数"));
+    EXPECT_EQ(error, QStringLiteral(
+                         "设置 [Server] WriteTimeoutSeconds=3601 无效：应为 1 到 3600 之间的整数"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(
         write("[Database]\nUrl=x.db\n[Server]\nTrustedProxies=10.0.0.1,gateway\n", kOwnerOnly),
         &error));
@@ -91,5 +91,38 @@ TEST_F(SettingsFile, NamesTheValueOutOfRange) {
                   "设置 [Server] TrustedProxies 中的 \"gateway\" 无效：不是 IPv4 或 IPv6 地址"));
     EXPECT_FALSE(qzserverd::ReadServerSettings(m_folder.filePath("missing.ini"), &error));
 }
+
+struct SwitchCase {
+    const char* name;
+    const char* text;
+    std::optional<bool> plain; // nothing: refused
+};
+
+class PlainSwitch : public SettingsFile, public testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(PlainSwitch, IsReadOrRefusedWithItsValue) {
+    const SwitchCase& row = GetParam();
+    const QByteArray text = QByteArray("[Database]\nUrl=x.db\n[Listen]\nPlain=") + row.text + "\n";
+    QString error;
+    const auto settings = qzserverd::ReadServerSettings(write(text, kOwnerOnly), &error);
+    if (!row.plain) {
+        EXPECT_FALSE(settings);
+        EXPECT_EQ(error, QStringLiteral("设置 [Listen] Plain=%1 无效：应为 1 或 0（on/off、"
+                                        "true/false、yes/no）")
+                             .arg(QLatin1String(row.text)));
+        return;
+    }
+    ASSERT_TRUE(settings) << error.toStdString();
+    EXPECT_EQ(settings->plain, *row.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlainSwitch,
+    testing::Values(SwitchCase{"One", "1", true}, SwitchCase{"On", "on", true},
+                    SwitchCase{"TrueInCapitals", "TRUE", true}, SwitchCase{"Yes", "yes", true},
+                    SwitchCase{"Zero", "0", false}, SwitchCase{"Off", "Off", false},
+                    SwitchCase{"Empty", "", false}, SwitchCase{"Misspelt", "onn", std::nullopt},
+                    SwitchCase{"Two", "2", std::nullopt}),
+    [](const testing::TestParamInfo<SwitchCase>& row) { return std::string(row.param.name); });
 
 } // namespace
