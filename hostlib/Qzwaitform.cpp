@@ -1,6 +1,7 @@
 #include "Qzwaitform.h"
 
 #include "HostServices.h"
+#include "ui/KeyboardHandback.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -15,8 +16,8 @@ namespace {
 
 struct WaitState {
     QPointer<QFrame> notice;
-    /// The window that was active when the notice came up.
-    QPointer<QWidget> activeBefore;
+    /// The window that had the keyboard when the notice came up, and its focused widget.
+    vcl::KeyboardHolder holderBefore;
     int depth = 0;
 };
 
@@ -43,8 +44,7 @@ QFrame* makeNotice(const QString& text) {
     return notice;
 }
 
-void centreOverActiveWindow(QWidget* notice) {
-    const QWidget* anchor = QApplication::activeWindow();
+void centreOver(const QWidget* anchor, QWidget* notice) {
     const QRect area = anchor ? anchor->frameGeometry()
                               : (QGuiApplication::primaryScreen()
                                      ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -73,8 +73,8 @@ void ShowWaitForm(const QString& text) {
         return;
     }
     state.notice = makeNotice(text);
-    state.activeBefore = QApplication::activeWindow();
-    centreOverActiveWindow(state.notice);
+    state.holderBefore = vcl::KeyboardHolderFor(state.notice);
+    centreOver(state.holderBefore.window, state.notice);
     state.notice->show();
     // The caller blocks right after this; paint the notice now so that it is seen at all.
     state.notice->repaint();
@@ -95,12 +95,12 @@ void CloseWaitForm() {
         notice->close();
     // The notice asks not to be activated, but a window system may activate it all the same
     // (the offscreen one does, once the caller lets events run); closing it would then leave
-    // no window with the keyboard. The window active before gets the activation back, unless
-    // another one has taken it meanwhile.
+    // no window with the keyboard; the notice's activation may also still be on its way. The
+    // window that had the keyboard before gets it back, unless another one has taken it
+    // meanwhile.
     const QWidget* active = QApplication::activeWindow();
-    if (state.activeBefore && state.activeBefore->isVisible() &&
-        (!active || active == state.activeBefore || active == notice))
-        state.activeBefore->activateWindow();
+    if (!active || active == state.holderBefore.window || active == notice || !active->isVisible())
+        vcl::GiveKeyboardBack(state.holderBefore, notice);
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -1,10 +1,10 @@
 #include "Qzwinutils.h"
 
 #include "HostServices.h"
+#include "ui/KeyboardHandback.h"
 #include "ui/ModalDriver.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -84,8 +84,10 @@ int answerWithoutChoice(const QList<ButtonChoice>& buttons) {
 }
 
 int showOwnBox(const QString& text, const QString& caption, int flags) {
+    // Over the window that has the keyboard: right after another box that is still the
+    // active window recorded, though hidden or gone.
     QMessageBox box(iconOf(flags), caption, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    vcl::KeyboardHolderFor(nullptr).window);
     const QList<ButtonChoice> buttons = buttonsOf(flags);
     for (const ButtonChoice& choice : buttons)
         box.addButton(choice.button)->setText(captionOf(choice.button));

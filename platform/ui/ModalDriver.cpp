@@ -1,8 +1,8 @@
 #include "ModalDriver.h"
 
+#include "KeyboardHandback.h"
 #include "TForm.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -98,14 +98,9 @@ int ShowModal(QWidget* dialog) {
 int RunModal(QWidget* dialog) {
     // Hiding the dialog leaves no window active, and the window system need not hand the
     // activation back: without this the keyboard would reach nothing until a click.
-    const QPointer<QWidget> window = QApplication::activeWindow();
-    const QPointer<QWidget> focus = window ? window->focusWidget() : nullptr;
+    const KeyboardHolder holder = KeyboardHolderFor(dialog);
     const int result = CurrentModalDriver().Run(dialog);
-    if (!window || window == dialog || !window->isVisible())
-        return result;
-    window->activateWindow();
-    if (focus && focus->window() == window && focus->isVisible() && focus->isEnabled())
-        focus->setFocus(Qt::ActiveWindowFocusReason);
+    GiveKeyboardBack(holder, dialog);
     return result;
 }
 

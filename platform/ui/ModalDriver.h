@@ -40,8 +40,10 @@ ModalDriver& CurrentModalDriver();
 /// ModalResult. A widget that is neither a TForm nor a QDialog answers mrNone unshown.
 int ShowModal(QWidget* dialog);
 /// The run itself, for ShowModal and TForm::ShowModal: the installed driver's Run, after which
-/// the window active before is activated again and its focused widget gets the focus back
-/// (unless that window was closed or hidden meanwhile, or is the dialog itself).
+/// the window that had the keyboard before is activated again and its focused widget gets the
+/// focus back (unless that window was closed or hidden meanwhile, or is the dialog itself).
+/// For a dialog that follows another before the first one's hand-back arrived, that is the
+/// window the first one gave the keyboard back to (KeyboardHandback.h).
 int RunModal(QWidget* dialog);
 
 /// Installs a scripted driver for its lifetime and restores the previous one afterwards. The

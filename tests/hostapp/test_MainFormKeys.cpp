@@ -4,7 +4,9 @@
 // operator views, adds, edits and deletes records; with review on withdraws their own change,
 // reviews another operator's modification in the editor and a batch of two rows; Tab goes from
 // the account-set picker to the grid and back, every visible tool-bar button's action has a
-// key of its own, the list is exported and printed by keys, and Ctrl+F4 closes the window.
+// key of its own, the list is exported and printed by keys, and Ctrl+F4 closes the window. A
+// delete the server refuses, a question and a refusal one right after the other, leaves the
+// keyboard on the grid.
 
 #include "HostWindow.h"
 #include "Qzexportutils.h"
@@ -267,6 +269,45 @@ TEST_F(HostWindowByKeys, AnOperatorViewsAddsEditsAndDeletesRecordsWithKeysAlone)
     ASSERT_TRUE(child);
     pressAndSettle(Qt::Key_F4, Qt::ControlModifier);
     EXPECT_TRUE(child.isNull() || !child->isVisible());
+}
+
+TEST_F(HostWindowByKeys, AfterADeleteTheServerRefusesTheKeysStillMoveAndOpenRecords) {
+    openActive(QStringLiteral("zhangsan"), kReviewOff);
+    if (HasFatalFailure())
+        return;
+    for (int step = 0; step < 10 && !m_picker->currentText().startsWith(u"7_"); ++step)
+        pressAndSettle(Qt::Key_Down);
+    ASSERT_TRUE(m_picker->currentText().startsWith(u"7_")) << m_picker->currentText().toStdString();
+    press(Qt::Key_Tab);
+    ASSERT_TRUE(onGrid());
+    // Record 1 holds this operator's own pending change, which the server does not delete.
+    keyToRecord(1);
+    const int listedBefore = rows().RecordCount();
+    ASSERT_GT(listedBefore, 1);
+
+    KeysIntoDialogs dialogs;
+    // The question, then at once the server's refusal: two boxes without events in between.
+    dialogs.then([] {
+        press(Qt::Key_Tab);
+        press(Qt::Key_Return);
+    });
+    dialogs.then([] { press(Qt::Key_Return); });
+    pressAndSettle(Qt::Key_Delete);
+    const QStringList seen = dialogs.takeSeen();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.first(), QStringLiteral("请确认是否删除当前所选的记录？"));
+    EXPECT_EQ(rows().RecordCount(), listedBefore);
+    EXPECT_TRUE(onGrid()) << "the keyboard is back on the grid";
+
+    // Down moves off the record (Up when it is the last), Enter views the record reached.
+    const bool last = rows().RecNo() == rows().RecordCount();
+    pressAndSettle(last ? Qt::Key_Up : Qt::Key_Down);
+    EXPECT_NE(currentId(), 1);
+    dialogs.then([] { press(Qt::Key_Escape); });
+    pressAndSettle(Qt::Key_Return);
+    EXPECT_EQ(dialogs.takeSeen(), QStringList{QStringLiteral("单位业绩报酬－查看")});
+    EXPECT_TRUE(onGrid());
+    EXPECT_TRUE(dialogs.allTyped());
 }
 
 TEST_F(HostWindowByKeys, WithReviewOnAnOperatorWithdrawsAndReviewsWithKeysAlone) {

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -126,6 +127,27 @@ TEST(WaitNotice, GivesTheKeyboardBackToTheWindowItCameUpOver) {
     {
         const qz::WaitFormScope notice(QStringLiteral("正在准备打印页面，请稍候…"));
         // The work runs events now and then; a window system may activate the notice then.
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window.form; }));
+    EXPECT_EQ(QApplication::focusWidget(), window.control);
+}
+
+TEST(WaitNotice, RightAfterADialogGivesTheKeyboardBackToTheWindowUnderTheDialog) {
+    ExportWindow window;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.form));
+    window.control->setFocus();
+    vcl::TForm question;
+    QTimer::singleShot(0, &question, [&question] {
+        question.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&question));
+        question.SetModalResult(vcl::mrOk);
+    });
+    ASSERT_EQ(question.ShowModal(), vcl::mrOk);
+    {
+        // The work the answer starts, before events ran: the question is still recorded as
+        // the active window.
+        const qz::WaitFormScope notice(QStringLiteral("正在删除"));
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window.form; }));

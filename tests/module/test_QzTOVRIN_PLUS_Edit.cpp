@@ -34,8 +34,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -488,6 +490,99 @@ TEST_F(RecordEditor, TheKeyboardAloneTabsThroughTheRecordAndPressesOk) {
     ASSERT_EQ(calls("QZTOVRIN_PLUS_ADD").size(), 1);
     EXPECT_EQ(attributeOf(calls("QZTOVRIN_PLUS_ADD").first().params, "qyje"), QStringLiteral("25"));
 }
+
+/// The control or button that holds the focus, by name: a bound control (for its inner
+/// field too), a button of the foot or a radio button of the review panel.
+QString focusedStop(const TFrmTOVRIN_PLUS_Edit& editor) {
+    for (QWidget* widget = QApplication::focusWidget(); widget && widget != &editor;
+         widget = widget->parentWidget()) {
+        const QWidget* parent = widget->parentWidget();
+        if (parent == &editor || parent == editor.PanelFoot || parent == editor.VerifyPanel)
+            return widget->objectName();
+    }
+    return {};
+}
+
+/// Tab (forwards) or Shift+Tab (backwards) pressed from the focused control until the focus
+/// is back on it: the stops on the way, the start first. A focus that never comes back shows
+/// as a long walk that repeats its stops.
+QStringList tabRound(const TFrmTOVRIN_PLUS_Edit& editor, bool forwards) {
+    const QString start = focusedStop(editor);
+    QStringList stops{start};
+    for (int step = 0; step < 30; ++step) {
+        if (forwards)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        const QString stop = focusedStop(editor);
+        if (stop == start)
+            break;
+        stops << stop;
+    }
+    return stops;
+}
+
+struct TabRoundCase {
+    const char* name;
+    std::function<bool()> open;
+    QList<Version> versions; // empty: a record of review off
+    QString stops;           // in tab order, from the first
+};
+
+class TabRound : public RecordEditor, public testing::WithParamInterface<TabRoundCase> {};
+
+TEST_P(TabRound, ReachesEveryControlOpenToTheKeyboardInTabOrderBothWays) {
+    const TabRoundCase& row = GetParam();
+    std::optional<ReviewOnMainForm> reviewOn;
+    if (!row.versions.isEmpty()) {
+        reviewOn.emplace();
+        host.setAnswer(QStringLiteral("QZTOVRIN_PLUS_VIEW"), {0, queryAnswer(row.versions), {}});
+    }
+    const QStringList expected = row.stops.split(u' ');
+    QStringList backwards = expected.mid(1);
+    std::reverse(backwards.begin(), backwards.end());
+    backwards.prepend(expected.first());
+    QStringList forwardRound;
+    QStringList backwardRound;
+    onDialog([&](TFrmTOVRIN_PLUS_Edit* editor) {
+        showActive(editor);
+        if (auto* first = editor->findChild<QWidget*>(expected.first()))
+            first->setFocus();
+        forwardRound = tabRound(*editor, true);
+        backwardRound = tabRound(*editor, false);
+        return vcl::mrCancel;
+    });
+    row.open();
+    EXPECT_EQ(forwardRound.join(u' '), expected.join(u' '));
+    EXPECT_EQ(backwardRound.join(u' '), backwards.join(u' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RecordEditor, TabRound,
+    testing::Values(TabRoundCase{"New",
+                                 [] {
+                                     QVariant node;
+                                     return tovrin::OpenEditorNew(QStringLiteral("7"), node);
+                                 },
+                                 {},
+                                 kAllControls + QStringLiteral(" BBtnOK BBtnCancel")},
+                    TabRoundCase{"Edit",
+                                 [] { return tovrin::OpenEditorEdit(kRecord); },
+                                 {},
+                                 QStringLiteral("edtDWSQJE edtQyfe edtQyje BBtnOK BBtnCancel")},
+                    TabRoundCase{"View",
+                                 [] { return tovrin::OpenEditorView(kRecord); },
+                                 {},
+                                 QStringLiteral("BBtnCancel")},
+                    TabRoundCase{"ReviewOfAnAddition",
+                                 [] { return tovrin::OpenEditorVerify(kRecord); },
+                                 {Version{.flag = 2}},
+                                 QStringLiteral("BBtnOK BBtnCancel")},
+                    TabRoundCase{"ReviewOfAModification",
+                                 [] { return tovrin::OpenEditorVerify(kRecord); },
+                                 {Version{.flag = 3, .amount = "1.00"}, Version{.flag = 1}},
+                                 QStringLiteral("BBtnOK BBtnCancel RadioButton2")}),
+    qztest::ParamName());
 
 /// Enter pressed in one of the editor's fields, the amounts filled in: OK is the default
 /// button, so the record is sent, whichever field has the focus.

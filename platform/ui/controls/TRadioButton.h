@@ -1,7 +1,8 @@
 #pragma once
 // TRadioButton: one choice of several; the radio buttons of one parent exclude each other.
-// OnClick is raised when the button becomes checked, by the user or the program. Backed by
-// QRadioButton.
+// OnClick is raised when the button becomes checked, by the user or the program. The buttons
+// of one parent are one Tab stop, on the checked button; the arrow keys move among them.
+// Backed by QRadioButton.
 
 #include "ui/TEvent.h"
 #include "ui/controls/TWinControl.h"
@@ -27,6 +28,10 @@ public:
     void SetChecked(bool checked) { setChecked(checked); }
 
     TNotifyEvent OnClick;
+
+private:
+    /// Makes this button, just checked, the Tab stop of its group.
+    void takeTheGroupsTabStop();
 };
 
 } // namespace vcl

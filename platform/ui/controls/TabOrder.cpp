@@ -71,15 +71,43 @@ bool walkedInto(const QWidget* widget) {
     return !isFocusTarget(widget) || widget->metaObject()->indexOfProperty("TabOrder") >= 0;
 }
 
+/// A control that hands its focus to a widget inside it (a date picker to its field).
+bool isCompound(const QWidget* widget) {
+    return widget->focusProxy() && widget->isAncestorOf(widget->focusProxy());
+}
+
+/// What the walk of a window finds: the widgets Tab lands on in order, and the compound
+/// controls on the way.
+struct FocusWalk {
+    QList<QWidget*> targets;
+    QList<QWidget*> compounds;
+};
+
 /// Walks `parent` depth-first and watches each container on the way, so that a control
 /// joining it later gets its place.
-void collectFocusTargets(QWidget* parent, QList<QWidget*>& targets) {
+void collectFocusTargets(QWidget* parent, FocusWalk& walk) {
     ensureTabList(parent);
     for (QWidget* control : tabControls(parent)) {
         if (isFocusTarget(control))
-            targets.append(control);
+            walk.targets.append(control);
+        if (isCompound(control))
+            walk.compounds.append(control);
         if (walkedInto(control))
-            collectFocusTargets(control, targets);
+            collectFocusTargets(control, walk);
+    }
+}
+
+/// Brings each compound control back in front of its inner widgets in the chain. Writing the
+/// order moves the inner widgets, but setTabOrder does not move the control itself, which
+/// takes no focus of its own; left behind, it is still a stop for Tab forwards, which gives
+/// its field the focus out of turn (when Tab wraps from the last control, the first ones were
+/// skipped). Qt puts a compound control right in front of its inner widgets when its focus
+/// proxy is set, so the proxy is set again.
+void placeCompoundsBeforeTheirInnerWidgets(const QList<QWidget*>& compounds) {
+    for (QWidget* compound : compounds) {
+        QWidget* proxy = compound->focusProxy();
+        compound->setFocusProxy(nullptr);
+        compound->setFocusProxy(proxy);
     }
 }
 
@@ -186,10 +214,11 @@ void SetControlTabStop(QWidget* control, bool tabStop) {
 void UpdateTabOrder(QWidget* widget) {
     if (!widget)
         return;
-    QList<QWidget*> targets;
-    collectFocusTargets(widget->window(), targets);
-    for (qsizetype i = 1; i < targets.size(); ++i)
-        QWidget::setTabOrder(targets.at(i - 1), targets.at(i));
+    FocusWalk walk;
+    collectFocusTargets(widget->window(), walk);
+    for (qsizetype i = 1; i < walk.targets.size(); ++i)
+        QWidget::setTabOrder(walk.targets.at(i - 1), walk.targets.at(i));
+    placeCompoundsBeforeTheirInnerWidgets(walk.compounds);
 }
 
 } // namespace vcl

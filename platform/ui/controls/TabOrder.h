@@ -9,7 +9,9 @@
 // in their order, each container's own controls right after the container, whatever order
 // the widgets were created in. The walk is written into Qt's chain with QWidget::setTabOrder
 // whenever an order is written, and again, on the next turn of the event loop, when a
-// control joins or leaves a parent that such a walk passed.
+// control joins or leaves a parent that such a walk passed. A control that hands its focus to
+// a widget inside it stands right in front of that widget in the chain, so that Tab, also when
+// it wraps from the last control to the first, reaches it in its turn.
 //
 // TabStop is the Tab bit of the focus policy: a control without it is skipped by Tab but can
 // still be clicked into; one that takes no focus at all (a panel) gains Tab and click focus

@@ -7,6 +7,7 @@
 #include "ui/controls/TEdit.h"
 #include "ui/controls/TGroupBox.h"
 #include "ui/controls/TLabel.h"
+#include "ui/controls/TRadioButton.h"
 
 #include <QApplication>
 #include <QTest>
@@ -63,8 +64,8 @@ protected:
         return names;
     }
 
-    void sortAsTheDialogDoes() {
-        const QList<QWidget*> order{head, first, group, last, foot};
+    void sortAsTheDialogDoes() { sortAs({head, first, group, last, foot}); }
+    void sortAs(const QList<QWidget*>& order) {
         for (int i = 0; i < order.size(); ++i)
             ASSERT_TRUE(vcl::SetPropValue(order.at(i), QStringLiteral("TabOrder"), i));
     }
@@ -150,6 +151,41 @@ TEST_F(DialogTabOrder, AControlMadeLaterInAnEarlierContainerIsWalkedInsideIt) {
     EXPECT_EQ(lateInGroup->TabOrder(), 2);
     EXPECT_EQ(walk(headEdit),
               "edtHead,edtFirst,edtGroup1,chkGroup2,edtGroup3,edtLast,BBtnOK,BBtnCancel");
+}
+
+TEST_F(DialogTabOrder, TabWrapsFromTheLastControlToTheFirstPastACompoundControl) {
+    // A control that hands its focus to a field inside it, its label made after it, as a
+    // dialog places a date picker.
+    auto* compound = named<vcl::TPanel>(&window, "pnlCompound");
+    auto* field = named<vcl::TEdit>(compound, "edtInner");
+    compound->setFocusProxy(field);
+    named<vcl::TLabel>(&window, "lblCompound");
+    sortAs({head, first, compound, group, last, foot});
+    showActive();
+    EXPECT_EQ(walk(headEdit),
+              "edtHead,edtFirst,edtInner,edtGroup1,chkGroup2,edtLast,BBtnOK,BBtnCancel");
+    EXPECT_EQ(walk(headEdit, Qt::Key_Backtab),
+              "edtHead,BBtnCancel,BBtnOK,edtLast,chkGroup2,edtGroup1,edtInner,edtFirst");
+}
+
+TEST_F(DialogTabOrder, TheRadioButtonsOfAParentAreOneStopOnTheCheckedButton) {
+    foot->resize(300, 40);
+    auto* original = named<vcl::TRadioButton>(foot, "rbOriginal");
+    auto* changed = named<vcl::TRadioButton>(foot, "rbChanged");
+    original->setGeometry(0, 0, 100, 20);
+    changed->setGeometry(120, 0, 100, 20);
+    changed->SetChecked(true);
+    sortAsTheDialogDoes();
+    showActive();
+    EXPECT_EQ(walk(headEdit),
+              "edtHead,edtFirst,edtGroup1,chkGroup2,edtLast,BBtnOK,BBtnCancel,rbChanged");
+
+    // An arrow key checks the other button, which becomes the stop.
+    changed->setFocus();
+    QTest::keyClick(changed, Qt::Key_Left);
+    EXPECT_TRUE(original->Checked());
+    EXPECT_EQ(walk(headEdit, Qt::Key_Backtab), "edtHead,rbOriginal,BBtnCancel,BBtnOK,edtLast,"
+                                               "chkGroup2,edtGroup1,edtFirst");
 }
 
 } // namespace

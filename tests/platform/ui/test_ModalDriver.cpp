@@ -1,6 +1,7 @@
 // Modal runs: the scripted driver tests use, the real one with its nested event loop, and the
 // keyboard handed back to the window that opened the dialog.
 
+#include "ParamName.h"
 #include "ui/Messages.h"
 #include "ui/ModalDriver.h"
 #include "ui/TForm.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -142,8 +144,9 @@ protected:
 
     /// After the run: the window is active and its field has the keyboard again.
     void expectKeyboardBack() {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        EXPECT_EQ(QApplication::activeWindow(), &window);
+        // Not qWaitForWindowActive: a window counts as active with it while a dialog of its
+        // own still has the window system's focus.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
         EXPECT_EQ(QApplication::focusWidget(), second);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
         EXPECT_EQ(second->text(), QStringLiteral("7"));
@@ -178,6 +181,60 @@ TEST_F(WindowWithFocus, GetsTheKeyboardBackAfterARealModalRun) {
         QTest::mouseClick(dialog.ok, Qt::LeftButton);
     });
     EXPECT_EQ(dialog.ShowModal(), vcl::mrOk);
+    expectKeyboardBack();
+}
+
+namespace {
+
+/// A dialog that comes up right after another one, before events have run in between: the
+/// window still recorded as active is then the first dialog, hidden or already gone.
+struct BackToBackCase {
+    const char* name;
+    bool firstGone; // the first dialog is destroyed once its run is over
+};
+
+class DialogsBackToBack : public WindowWithFocus,
+                          public ::testing::WithParamInterface<BackToBackCase> {};
+
+/// Runs `dialog` for real, waits for it to be the active window and presses its OK.
+int runActivatedAndOk(OkForm& dialog) {
+    abortIfStillRunning(&dialog);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(dialog.ok, Qt::LeftButton);
+    });
+    return dialog.ShowModal();
+}
+
+} // namespace
+
+TEST_P(DialogsBackToBack, GiveTheKeyboardBackToTheWindowThatOpenedTheFirst) {
+    auto firstBox = std::make_unique<OkForm>();
+    EXPECT_EQ(runActivatedAndOk(*firstBox), vcl::mrOk);
+    if (GetParam().firstGone)
+        firstBox.reset();
+    OkForm secondBox;
+    EXPECT_EQ(runActivatedAndOk(secondBox), vcl::mrOk);
+    expectKeyboardBack();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowWithFocus, DialogsBackToBack,
+                         ::testing::Values(BackToBackCase{"FirstHidden", false},
+                                           BackToBackCase{"FirstDestroyed", true}),
+                         qztest::ParamName());
+
+TEST_F(WindowWithFocus, ADialogOverNoActiveWindowGivesTheKeyboardToItsParentWindow) {
+    {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    OkForm dialog;
+    dialog.setParent(&window, Qt::Dialog);
+    EXPECT_EQ(runActivatedAndOk(dialog), vcl::mrOk);
     expectKeyboardBack();
 }
 
