@@ -26,7 +26,6 @@ struct ChunkThread {
 struct ChunkReading {
     unsigned parseOptions;
     bool scanRows;
-    const RowTest& isRow;
     const RowScanner::RowNameTest& isRowName;
 };
 
@@ -54,7 +53,7 @@ std::vector<Column> parsedChunk(ChunkThread& thread, std::string_view chunk,
         throw Error(QStringLiteral("A chunk of rows does not parse."));
     std::vector<pugi::xml_node> rows;
     for (pugi::xml_node child = fragment.first_child(); child; child = child.next_sibling()) {
-        if (!how.isRow(child))
+        if (child.type() != pugi::node_element || !how.isRowName(child.name()))
             throw Error(QStringLiteral("A chunk holds more than rows."));
         rows.push_back(child);
     }
@@ -115,12 +114,12 @@ std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk) {
     return pieces;
 }
 
-void readChunks(PiecesOfText& pieces, unsigned parseOptions, const RowTest& isRow,
+void readChunks(PiecesOfText& pieces, unsigned parseOptions,
                 const RowScanner::RowNameTest& isRowName,
                 const std::function<std::unique_ptr<BlockReader>()>& makeReader,
                 RecordStorage& storage) {
     const std::vector<std::string_view>& chunks = pieces.rowChunks;
-    const ChunkReading how{parseOptions, rowScanOn(), isRow, isRowName};
+    const ChunkReading how{parseOptions, rowScanOn(), isRowName};
     std::vector<std::vector<Column>> blocks(chunks.size());
     forEachRange(int(chunks.size()), [&]() -> RangeWork {
         return [&, thread =

@@ -37,7 +37,7 @@ struct PiecesOfText {
 /// here: a chunk that does not parse as rows alone, or a skeleton that does not read, shows
 /// that one did not.
 /// Chunks are cut about `bytesPerChunk` apart, and texts shorter than twice that are left whole.
-std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk = size_t(1) << 20);
+std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk);
 
 /// Reads the rows of one chunk into a block of columns of their own. Made once per thread, so
 /// that it can keep the texts it made for the next chunk.
@@ -55,16 +55,14 @@ public:
                                                     const ParsedTexts& parsed) = 0;
 };
 
-/// Whether a node of a chunk is a row.
-using RowTest = std::function<bool(pugi::xml_node)>;
-
 /// Parses and reads every chunk of `pieces`, then releases the whole text and appends the blocks
 /// to `storage`. Throws Error (with the whole text kept, and nothing appended) for
 /// a chunk that does not parse, holds anything but rows or has a row that does not read; row
 /// numbers are then counted per thread, so such a refusal is never to be shown.
-/// A chunk that holds plain rows alone is scanned (RowScanner) instead, its rows' element
-/// names checked by `isRowName`; QZ_XML_ROW_SCAN=0 in the environment turns that off.
-void readChunks(PiecesOfText& pieces, unsigned parseOptions, const RowTest& isRow,
+/// A node is a row when it is an element whose name passes `isRowName`. A chunk that holds
+/// plain rows alone is scanned (RowScanner) instead; QZ_XML_ROW_SCAN=0 in the environment
+/// turns that off.
+void readChunks(PiecesOfText& pieces, unsigned parseOptions,
                 const RowScanner::RowNameTest& isRowName,
                 const std::function<std::unique_ptr<BlockReader>()>& makeReader,
                 RecordStorage& storage);

@@ -675,8 +675,7 @@ private:
         if (data.offset_debug() != m_pieces->dataNameAt || data.first_child())
             refuse(QStringLiteral("The data section was not cut out."));
         detail::readChunks(
-            *m_pieces, parseOptions, [this](pugi::xml_node node) { return isRow(node); },
-            [this](std::string_view name) { return isRowName(name); },
+            *m_pieces, parseOptions, [this](std::string_view name) { return isRowName(name); },
             [&]() -> std::unique_ptr<detail::BlockReader> {
                 return std::make_unique<RowReader>(format);
             },

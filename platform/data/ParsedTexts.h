@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,8 +42,14 @@ public:
     bool isName(const char* text, const KnownName& name) const;
 
 private:
-    // Whether the eight bytes at p lie in the buffer.
-    bool holdsWordAt(const char* p) const { return p >= m_begin && m_end - p >= 8; }
+    // Whether the eight bytes at p lie in the buffer. Compared as addresses: p may point outside
+    // it (pugixml's shared empty text), where comparing pointers is not defined.
+    bool holdsWordAt(const char* p) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        const auto begin = reinterpret_cast<std::uintptr_t>(m_begin);
+        const auto end = reinterpret_cast<std::uintptr_t>(m_end);
+        return at >= begin && at <= end && end - at >= 8;
+    }
 
     const char* m_begin = nullptr;
     const char* m_end = nullptr;

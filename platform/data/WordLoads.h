@@ -19,12 +19,6 @@ inline quint64 load32(const char* p) {
     return word;
 }
 
-inline quint64 load16(const char* p) {
-    quint16 word;
-    std::memcpy(&word, p, 2);
-    return word;
-}
-
 /// A word with the high bit set in each byte of `word` that is 0 (and in no other byte below
 /// the first such byte, which is all its users look at).
 constexpr quint64 zeroBytes(quint64 word) {

@@ -122,9 +122,6 @@ vcl::TBitBtn* newButton(QWidget* parent, const char* name, const QString& captio
     button->SetCaption(caption);
     button->setGeometry(left, 8, 85, 25);
     button->SetGlyph(button->style()->standardPixmap(glyph));
-    // Enter presses the focused button, as in any dialog; the form is no QDialog, where Qt
-    // would do so by itself.
-    button->setAutoDefault(true);
     return button;
 }
 

@@ -54,13 +54,35 @@ bool TButton::event(QEvent* event) {
     return TWinControl<QPushButton>::event(event);
 }
 
+namespace {
+
+bool withoutModifiers(const QKeyEvent& key) {
+    return (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+bool isEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+
+} // namespace
+
 bool TButton::answers(const QKeyEvent& key) const {
-    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
-    if (held != Qt::NoModifier)
+    if (!withoutModifiers(key))
         return false;
     if (key.key() == Qt::Key_Escape)
         return m_cancel;
-    return m_default && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+    return m_default && isEnter(key);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    // Without this a focused button that is not the Default one would leave Enter to its
+    // window, where the Default button would take it: Tab to 取消 and Enter would press 确定.
+    if (withoutModifiers(*event) && isEnter(*event)) {
+        click();
+        event->accept();
+        return;
+    }
+    TWinControl<QPushButton>::keyPressEvent(event);
 }
 
 bool TButton::eventFilter(QObject* watched, QEvent* event) {

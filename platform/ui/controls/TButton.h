@@ -45,6 +45,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// Enter on the focused button presses it (the form is no QDialog, where Qt would).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void clicked();

@@ -84,7 +84,6 @@ TEST_F(ButtonForm, EnterThatNoControlTakesPressesTheDefaultButton) {
     QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(pressed, (QStringList{"ok", "ok"})) << "Enter and keypad Enter, not Ctrl+Enter";
 
-    cancel->setAutoDefault(true);
     cancel->setFocus();
     QTest::keyClick(cancel, Qt::Key_Return);
     EXPECT_EQ(pressed.last(), QStringLiteral("cancel")) << "a focused button takes Enter itself";
