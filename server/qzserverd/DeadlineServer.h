@@ -27,12 +27,12 @@ namespace qzserverd {
 
 struct ConnectionLimits {
     /// A whole request (with the TLS handshake for the first one), from its first byte.
-    std::chrono::milliseconds request{10'000};
+    std::chrono::milliseconds request;
     /// How long a kept-alive connection may wait for its next request.
-    std::chrono::milliseconds keepAlive{5'000};
+    std::chrono::milliseconds keepAlive;
     /// A whole answer, from its first byte written until its last is in the system's send
     /// buffer (what that buffer still holds, the client may take later without a worker).
-    std::chrono::milliseconds answer{120'000};
+    std::chrono::milliseconds answer;
 };
 
 class DeadlineServer : public httplib::Server {

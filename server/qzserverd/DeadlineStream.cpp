@@ -152,8 +152,10 @@ ssize_t DeadlineStream::write(const char* ptr, size_t size) {
         if (Clock::now() >= until)
             break;
         const Attempt attempt = trySend(ptr, size);
+        // Nothing written and nothing to wait for (a closed TLS session answers 0) is an end:
+        // the caller would otherwise try again until the deadline.
         if (attempt.waitFor == 0)
-            return attempt.bytes;
+            return attempt.bytes > 0 ? attempt.bytes : -1;
         if (!waitFor(attempt.waitFor, until))
             break;
     }

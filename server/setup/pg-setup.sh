@@ -20,7 +20,8 @@
 #     triggers, drop it or its schema (the triggers refuse UPDATE, DELETE and TRUNCATE for
 #     everyone);
 #   - with --admin, the first administrator (password from the file, never the command line).
-# Later schema steps that change the audit table are taken by its owner, not by the server.
+# With --upgrade, a database made by an earlier version is brought up to date: the schema steps
+# run as the server role, lent for that run only the one right they need on the audit table.
 set -euo pipefail
 
 database=
