@@ -97,10 +97,11 @@ void CloseWaitForm() {
     // (the offscreen one does, once the caller lets events run); closing it would then leave
     // no window with the keyboard; the notice's activation may also still be on its way. The
     // window that had the keyboard before gets it back, unless another one has taken it
-    // meanwhile.
+    // meanwhile; with the focus where the work left it in that window.
+    QWidget* const before = state.holderBefore.window;
     const QWidget* active = QApplication::activeWindow();
-    if (!active || active == state.holderBefore.window || active == notice || !active->isVisible())
-        vcl::GiveKeyboardBack(state.holderBefore, notice);
+    if (before && (!active || active == before || active == notice || !active->isVisible()))
+        vcl::GiveKeyboardBack({before, before->focusWidget()}, notice);
     QGuiApplication::restoreOverrideCursor();
 }
 

@@ -133,6 +133,23 @@ TEST(WaitNotice, GivesTheKeyboardBackToTheWindowItCameUpOver) {
     EXPECT_EQ(QApplication::focusWidget(), window.control);
 }
 
+TEST(WaitNotice, LeavesTheFocusWhereTheWorkPutIt) {
+    ExportWindow window;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.form));
+    auto* grid = new QWidget(&window.form);
+    grid->setFocusPolicy(Qt::StrongFocus);
+    grid->show();
+    window.control->setFocus();
+    {
+        const qz::WaitFormScope notice(QStringLiteral("正在查找"));
+        grid->setFocus();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window.form; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+}
+
 TEST(WaitNotice, RightAfterADialogGivesTheKeyboardBackToTheWindowUnderTheDialog) {
     ExportWindow window;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window.form));
