@@ -1,9 +1,13 @@
 #include "data/AdoXmlPieces.h"
 
 #include "data/ParallelRanges.h"
+#include "data/PlainUtf8.h"
 #include "data/Recordset.h"
+#include "data/XmlText.h"
 
 #include <QtGlobal>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,32 +25,46 @@ struct ChunkThread {
     int rowsRead = 0;
 };
 
-// How a chunk is read: whether plain rows are scanned, and how rows are told apart from other
-// nodes and elements.
+// How a chunk is read: whether its bytes are checked on the way, whether plain rows are
+// scanned, and how rows are told apart from other nodes and elements.
 struct ChunkReading {
     unsigned parseOptions;
+    bool checkBytes;
     bool scanRows;
     const RowScanner::RowNameTest& isRowName;
 };
 
+// The rows of a chunk, and whether its bytes need no closer look than the one they had while
+// they were copied (true too when they were not to be looked at).
+struct ChunkRows {
+    std::vector<Column> block;
+    bool plainBytes = true;
+};
+
+// Copies `chunk` into `buffer`, `zeros` zero bytes after it; answers false when `check` is on
+// and its bytes need the closer look of checkUtf8.
+bool copyChunk(std::vector<char>& buffer, std::string_view chunk, size_t zeros, bool check) {
+    buffer.resize(chunk.size() + zeros); // zero-fills only where a chunk is longer than all before
+    std::memset(buffer.data() + chunk.size(), 0, zeros);
+    if (!check) {
+        std::memcpy(buffer.data(), chunk.data(), chunk.size());
+        return true;
+    }
+    return plainUtf8Copy(buffer.data(), chunk.data(), chunk.size()) == chunk.size();
+}
+
 // The chunk's rows scanned in `buffer`, a copy of the chunk; nothing when it is not plain rows.
-std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, std::string_view chunk,
+std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, size_t chunkSize,
                                                 const ChunkReading& how) {
-    thread.buffer.reserve(chunk.size() + RowScanner::padding);
-    thread.buffer.assign(chunk.begin(), chunk.end());
-    thread.buffer.resize(chunk.size() + RowScanner::padding, 0);
-    RowScanner scanner(thread.buffer.data(), chunk.size(), how.isRowName);
+    RowScanner scanner(thread.buffer.data(), chunkSize, how.isRowName);
     return thread.reader->read(scanner, thread.rowsRead,
                                ParsedTexts(thread.buffer.data(), thread.buffer.size()));
 }
 
-// The chunk's rows parsed by pugixml in `buffer`, a copy of the chunk. A zero byte follows the
-// copy: parsing in place, pugixml takes the buffer's last byte for its terminator, and a byte of
-// text that ended a chunk (a stray one before the next row) would go unseen.
-std::vector<Column> parsedChunk(ChunkThread& thread, std::string_view chunk,
-                                const ChunkReading& how) {
-    thread.buffer.assign(chunk.begin(), chunk.end());
-    thread.buffer.push_back(0);
+// The chunk's rows parsed by pugixml in `buffer`, a copy of the chunk that a zero byte follows:
+// parsing in place, pugixml takes the buffer's last byte for its terminator, and a byte of text
+// that ended a chunk (a stray one before the next row) would go unseen.
+std::vector<Column> parsedChunk(ChunkThread& thread, const ChunkReading& how) {
     pugi::xml_document fragment;
     if (!fragment.load_buffer_inplace(thread.buffer.data(), thread.buffer.size(),
                                       how.parseOptions | pugi::parse_fragment, pugi::encoding_utf8))
@@ -61,16 +79,36 @@ std::vector<Column> parsedChunk(ChunkThread& thread, std::string_view chunk,
                                ParsedTexts(thread.buffer.data(), thread.buffer.size()));
 }
 
-std::vector<Column> readChunk(ChunkThread& thread, std::string_view chunk,
-                              const ChunkReading& how) {
+ChunkRows readChunk(ChunkThread& thread, std::string_view chunk, const ChunkReading& how) {
+    ChunkRows read;
+    bool check = how.checkBytes; // the first copy is looked at, a second one of the same bytes not
+    const auto copy = [&](size_t zeros) {
+        if (!copyChunk(thread.buffer, chunk, zeros, check))
+            read.plainBytes = false;
+        check = false;
+    };
     std::optional<std::vector<Column>> block;
-    if (how.scanRows)
-        block = scannedChunk(thread, chunk, how);
-    if (!block)
-        block = parsedChunk(thread, chunk, how);
+    if (how.scanRows) {
+        copy(RowScanner::padding);
+        block = scannedChunk(thread, chunk.size(), how);
+    }
+    if (!block) {
+        copy(1); // a fresh copy: the scan writes into the buffer
+        block = parsedChunk(thread, how);
+    }
     if (!block->empty())
         thread.rowsRead += int(block->front().nulls.size());
-    return std::move(*block);
+    read.block = std::move(*block);
+    return read;
+}
+
+// Whether the bytes of the text around its rows (the skeleton's, which the parse has written
+// into) need no closer look. The cuts fall between ASCII tags.
+bool plainAroundRows(const PiecesOfText& pieces) {
+    const auto* text = reinterpret_cast<const unsigned char*>(pieces.text->constData());
+    const size_t size = size_t(pieces.text->size());
+    return plainUtf8Length(text, pieces.rowsBegin) == pieces.rowsBegin &&
+           plainUtf8Length(text + pieces.rowsEnd, size - pieces.rowsEnd) == size - pieces.rowsEnd;
 }
 
 // Whether plain rows are scanned: unless QZ_XML_ROW_SCAN is 0.
@@ -100,6 +138,8 @@ std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk) {
     pieces.text = &utf8;
     pieces.skeleton = utf8.left(qsizetype(begin)) + utf8.mid(qsizetype(closed));
     pieces.dataNameAt = ptrdiff_t(opened + 1);
+    pieces.rowsBegin = begin;
+    pieces.rowsEnd = closed;
     size_t chunkStart = begin;
     while (chunkStart < closed) {
         size_t chunkEnd = closed;
@@ -119,14 +159,24 @@ void readChunks(PiecesOfText& pieces, unsigned parseOptions,
                 const std::function<std::unique_ptr<BlockReader>()>& makeReader,
                 RecordStorage& storage) {
     const std::vector<std::string_view>& chunks = pieces.rowChunks;
-    const ChunkReading how{parseOptions, rowScanOn(), isRowName};
+    const ChunkReading how{parseOptions, !pieces.textChecked, rowScanOn(), isRowName};
     std::vector<std::vector<Column>> blocks(chunks.size());
+    std::vector<char> plainChunks(chunks.size(), 0);
     forEachRange(int(chunks.size()), [&]() -> RangeWork {
         return [&, thread =
                        std::make_shared<ChunkThread>(ChunkThread{makeReader(), {}, 0})](int chunk) {
-            blocks[size_t(chunk)] = readChunk(*thread, chunks[size_t(chunk)], how);
+            ChunkRows read = readChunk(*thread, chunks[size_t(chunk)], how);
+            blocks[size_t(chunk)] = std::move(read.block);
+            plainChunks[size_t(chunk)] = read.plainBytes;
         };
     });
+    if (!pieces.textChecked) {
+        const bool plain = std::all_of(plainChunks.begin(), plainChunks.end(),
+                                       [](char chunkPlain) { return chunkPlain != 0; });
+        if (!plain || !plainAroundRows(pieces))
+            checkUtf8(std::string_view(pieces.text->constData(), size_t(pieces.text->size())));
+        pieces.textChecked = true;
+    }
     // Every row is read: the text is no longer needed, and goes before the storage grows.
     pieces.rowChunks.clear();
     *pieces.text = QByteArray();

@@ -26,8 +26,12 @@ namespace ado::detail {
 
 struct PiecesOfText {
     QByteArray* text = nullptr; // the whole text; released once every chunk is read
+    // Whether the whole text is known to pass checkUtf8. When it is not, readChunks checks each
+    // chunk while it copies it, and the skeleton, and sets it once the text is known to pass.
+    bool textChecked = false;
     QByteArray skeleton;
     ptrdiff_t dataNameAt = 0;                // where the data element's name begins, in both texts
+    size_t rowsBegin = 0, rowsEnd = 0;       // where the chunks begin and end in the whole text
     std::vector<std::string_view> rowChunks; // into *text
 };
 
@@ -57,8 +61,9 @@ public:
 
 /// Parses and reads every chunk of `pieces`, then releases the whole text and appends the blocks
 /// to `storage`. Throws Error (with the whole text kept, and nothing appended) for
-/// a chunk that does not parse, holds anything but rows or has a row that does not read; row
-/// numbers are then counted per thread, so such a refusal is never to be shown.
+/// a chunk that does not parse, holds anything but rows or has a row that does not read, and
+/// for a text that checkUtf8 refuses; row numbers are then counted per thread, and a fault of
+/// the bytes may go unseen behind another, so such a refusal is never to be shown.
 /// A node is a row when it is an element whose name passes `isRowName`. A chunk that holds
 /// plain rows alone is scanned (RowScanner) instead; QZ_XML_ROW_SCAN=0 in the environment
 /// turns that off.

@@ -764,17 +764,25 @@ void giveBackFreedMemory(qsizetype textBytes) {
 // A long list's chunks are about this far apart.
 constexpr size_t bytesPerChunk = size_t(1) << 20;
 
-// The record set of the checked UTF-8 text `utf8`, which goes as soon as it is no longer needed;
-// a text of twice `chunkBytes` or more is read in pieces of about that size when it can be.
-RecordsetPtr readUtf8(QByteArray utf8, size_t chunkBytes = bytesPerChunk) {
+// The record set of the UTF-8 text `utf8`, which goes as soon as it is no longer needed; a text
+// of twice `chunkBytes` or more is read in pieces of about that size when it can be. Unless
+// `checked`, the text is checked (checkUtf8) first: a long list's chunks while they are copied
+// for reading, any other text before it is parsed.
+RecordsetPtr readUtf8(QByteArray utf8, size_t chunkBytes, bool checked) {
     if (utf8.size() > maximumDocumentBytes)
         refuse(QStringLiteral("The document is larger than 256 MiB."));
     const qsizetype textBytes = utf8.size();
     RecordsetPtr records;
-    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8, chunkBytes))
+    if (std::optional<detail::PiecesOfText> pieces = detail::cutAtRows(utf8, chunkBytes)) {
+        pieces->textChecked = checked;
         records = readInPieces(*pieces);
-    if (!records)
+        checked = pieces->textChecked;
+    }
+    if (!records) {
+        if (!checked)
+            detail::checkUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
         records = readWhole(utf8);
+    }
     utf8 = QByteArray();
     giveBackFreedMemory(textBytes);
     return records;
@@ -801,7 +809,7 @@ RecordsetPtr XmlToRecordset(const QString& xml, QString* error) {
             refuse(QStringLiteral("The document is larger than 256 MiB."));
         if (QStringView(xml).trimmed().isEmpty()) // a QString with blanks at an end would be copied
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
-        return readUtf8(detail::checkedUtf8(xml));
+        return readUtf8(detail::checkedUtf8(xml), bytesPerChunk, true);
     });
 }
 
@@ -817,8 +825,7 @@ RecordsetPtr xmlBytesToRecordsetInPieces(QByteArray utf8, size_t bytesPerChunk, 
             refuse(QStringLiteral("The document is larger than 256 MiB."));
         if (detail::isBlank(std::string_view(utf8.constData(), size_t(utf8.size()))))
             refuse(QStringLiteral("The text is empty: there is no record set in it."));
-        detail::checkUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
-        return readUtf8(std::move(utf8), bytesPerChunk);
+        return readUtf8(std::move(utf8), bytesPerChunk, false);
     });
 }
 

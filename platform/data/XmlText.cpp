@@ -1,6 +1,7 @@
 #include "data/XmlText.h"
 
 #include "data/ParallelRanges.h"
+#include "data/PlainUtf8.h"
 #include "data/Recordset.h"
 
 #include <QStringEncoder>
@@ -477,9 +478,10 @@ bool isPlainBlock(const unsigned char* bytes, size_t size, size_t at, unsigned d
 }
 
 // The check of the sequences that begin in bytes[start, end); the last may reach past `end`.
+// The quick pass (PlainUtf8.h) takes what it can, sequence by sequence does the rest.
 RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
     RangeCheck check;
-    size_t at = start;
+    size_t at = start + plainUtf8Length(bytes + start, end - start);
     while (at < end && end - at >= 16) {
         const size_t block = at;
         unsigned doubtful = unsigned(doubtfulBytes(bytes, block));

@@ -10,8 +10,10 @@
 #include "data/AdoXml.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -193,17 +195,73 @@ TEST(LongListInPieces, HoldsEveryValueAsWritten) {
     EXPECT_EQ(oneThreadAnswerFor(longText()).content, written);
 }
 
-// Bytes that are not UTF-8 deep in a long list's rows are refused where they stand, never read
-// as a plausible text, whichever piece holds them.
-TEST(LongListInPieces, RefusesBytesThatAreNotUtf8) {
-    QByteArray bytes = longText().toUtf8();
-    const qsizetype at = bytes.indexOf("备注 12345");
-    ASSERT_GT(at, 0);
-    bytes[at + 1] = '\x41'; // the first character's second byte
+// Bytes that the check refuses are refused where they stand, never read as a plausible text,
+// whichever piece holds them: the chunks are checked while they are copied for reading, the
+// text around them apart, and the refusal is the check's even where a row before or after
+// does not read either. The lists with and without an '&' take different ways: the quick pass
+// over the bytes leaves a chunk with an '&' to the closer check.
+struct ByteFaultCase {
+    std::string name;
+    bool withAmpersands; // the list as written, or with each of its references made a '+'
+    const char* near;    // the fault is put in place of the last byte of this text's first place
+    QByteArray fault;
+    const char* badValueBefore; // an 'x' in place of the last byte of this text, in an earlier row
+    const char* badValueAfter;  // the same in a later row
+    QString (*reason)(qsizetype at);
+};
+
+class LongListByteFaults : public testing::TestWithParam<ByteFaultCase> {};
+
+QString notUtf8At(qsizetype at) {
+    return QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(at);
+}
+
+TEST_P(LongListByteFaults, AreRefusedWhereTheyStand) {
+    const ByteFaultCase& fault = GetParam();
+    QString list = longText();
+    if (!fault.withAmpersands)
+        list.replace(QRegularExpression(QStringLiteral("&[#0-9a-zA-Z]+;")), QStringLiteral("+"));
+    QByteArray bytes = list.toUtf8();
+    ASSERT_EQ(bytes.contains('&'), fault.withAmpersands);
+    bytes.replace("<s:Schema", "<!-- the schema --><s:Schema"); // bytes that nothing reads
+    const auto replaceLastByte = [&](const char* text, const QByteArray& with) {
+        const qsizetype at = bytes.indexOf(text) + qsizetype(std::strlen(text)) - 1;
+        EXPECT_GT(at, 0) << text;
+        bytes.replace(at, with.size(), with);
+        return at;
+    };
+    const qsizetype at = replaceLastByte(fault.near, fault.fault);
+    if (fault.badValueBefore)
+        replaceLastByte(fault.badValueBefore, "x");
+    if (fault.badValueAfter)
+        replaceLastByte(fault.badValueAfter, "x");
     QString error;
     EXPECT_EQ(XmlBytesToRecordset(bytes, &error), nullptr);
-    EXPECT_EQ(error, QStringLiteral("The text is not valid UTF-8 at byte %1.").arg(at));
+    EXPECT_EQ(error, fault.reason(at));
+    const OneReadingThread oneThread;
+    EXPECT_EQ(XmlBytesToRecordset(bytes, &error), nullptr);
+    EXPECT_EQ(error, fault.reason(at)) << "on one thread";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongListByteFaults,
+    testing::Values(
+        ByteFaultCase{"InARowOfAListWithAmpersands", true, "备注 12345", "\xE5", nullptr, nullptr,
+                      notUtf8At},
+        ByteFaultCase{"InARow", false, "备注 12345", "\xE5", nullptr, nullptr, notUtf8At},
+        ByteFaultCase{"AControlCharacterInARow", false, "备注 12345", "\x1F", nullptr, nullptr,
+                      [](qsizetype at) {
+                          return QStringLiteral("The text holds the character U+001F at byte %1, "
+                                                "which XML does not allow.")
+                              .arg(at);
+                      }},
+        ByteFaultCase{"InACommentBeforeTheRows", false, "<!-- the schema", "\xC0", nullptr, nullptr,
+                      notUtf8At},
+        ByteFaultCase{"AfterARowThatDoesNotRead", false, "备注 12345", "\xE5", "L_ID='1", nullptr,
+                      notUtf8At},
+        ByteFaultCase{"BeforeARowThatDoesNotRead", false, "备注 12345", "\xE5", nullptr,
+                      "L_ID='14000", notUtf8At}),
+    qztest::ParamName());
 
 /// Keeps every thread of the global pool busy while it lives, so that a reader gets no helper.
 class BusyPool {

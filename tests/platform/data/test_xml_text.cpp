@@ -2,7 +2,8 @@
 // every mix of characters, wherever a block or a range of the parallel conversion ends, and
 // the first forbidden character in text order refused, whichever range holds it. The check of
 // a document's UTF-8 bytes: every text the conversion gives passes, wherever its ranges end,
-// and each kind of malformed UTF-8 and forbidden character is refused at its first byte.
+// each kind of malformed UTF-8 and forbidden character is refused at its first byte, and every
+// short run of bytes is taken as a decoder takes it, wherever the quick pass's blocks end.
 
 #include "ParamName.h"
 #include "QtPrinters.h"
@@ -12,6 +13,7 @@
 #include <QRandomGenerator>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -333,6 +335,58 @@ TEST(CheckUtf8, FindsAFaultAmongChineseTextAtEveryPlaceOfABlock) {
             EXPECT_EQ(byteRefusal(before + fault.bytes + chinese), fault.reason(before.size()))
                 << fault.name << " at byte " << before.size();
     }
+}
+
+// Whether a decoder would take `bytes` as they stand: they decode to characters that encode to
+// the same bytes again (no byte was replaced), none of which XML refuses or the check refuses.
+bool decodesAsTheyStand(const QByteArray& bytes) {
+    const QString decoded = QString::fromUtf8(bytes);
+    if (decoded.toUtf8() != bytes)
+        return false;
+    for (const QChar c : decoded) {
+        const char16_t unit = c.unicode();
+        if ((unit < 0x20 && unit != 0x9 && unit != 0xA && unit != 0xD) || unit >= 0xFFFD)
+            return false;
+    }
+    return true;
+}
+
+// Every run of four bytes drawn from those that begin, continue or break sequences (with '&',
+// which calls for a closer look, among them) is passed or refused as a decoder would take it:
+// with the quick pass over whole blocks, whether the run lies within the first block of 32
+// bytes, across its end, at the start of the next or at the end of the text; without it,
+// across a block's end.
+TEST(CheckUtf8, AgreesWithADecoderOnEveryRunOfFourBytesWhereverBlocksEnd) {
+    const unsigned char kinds[] = {0x1F, '&',  'A',  0x80, 0x8F, 0x90, 0xA0, 0xBF,
+                                   0xC1, 0xC2, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
+    struct Setting {
+        const char* quickPass; // QZ_XML_QUICK_UTF8
+        std::vector<qsizetype> places;
+    };
+    for (const Setting& setting : {Setting{"1", {28, 30, 32, 60}}, Setting{"0", {30}}}) {
+        qputenv("QZ_XML_QUICK_UTF8", setting.quickPass);
+        int disagreements = 0;
+        for (const qsizetype place : setting.places) {
+            QByteArray bytes(place + 4 == 64 ? 64 : 96, 'a');
+            for (const unsigned char b0 : kinds)
+                for (const unsigned char b1 : kinds)
+                    for (const unsigned char b2 : kinds)
+                        for (const unsigned char b3 : kinds) {
+                            bytes[place] = char(b0);
+                            bytes[place + 1] = char(b1);
+                            bytes[place + 2] = char(b2);
+                            bytes[place + 3] = char(b3);
+                            const bool passes = byteRefusal(bytes).isEmpty();
+                            if (passes != decodesAsTheyStand(bytes) && ++disagreements <= 5)
+                                ADD_FAILURE()
+                                    << "quick pass " << setting.quickPass << ", at " << place
+                                    << ": " << bytes.mid(place, 4).toHex().constData()
+                                    << (passes ? " passes" : " is refused");
+                        }
+        }
+        EXPECT_EQ(disagreements, 0) << "quick pass " << setting.quickPass;
+    }
+    qunsetenv("QZ_XML_QUICK_UTF8");
 }
 
 } // namespace
