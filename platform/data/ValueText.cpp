@@ -305,25 +305,41 @@ int twoDigits(const char* p) {
     return high <= 9 && low <= 9 ? int(high * 10 + low) : -1;
 }
 
-// Reads "yyyy-MM-ddTHH:mm:ss", the shape every writer of the format gives a time stamp, in one
-// go: false for any other text, which the general reading then takes.
+// The Julian day of the "yyyy-MM-dd" at p, the shape every writer of the format gives a day,
+// read in one go; -1 for any other text or a day that is none.
+qint64 plainDay(const char* p) {
+    if (p[4] != '-' || p[7] != '-')
+        return -1;
+    const int century = twoDigits(p), yearOfCentury = twoDigits(p + 2), month = twoDigits(p + 5),
+              day = twoDigits(p + 8);
+    if ((century | yearOfCentury | month | day) < 0)
+        return -1;
+    const int year = century * 100 + yearOfCentury;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return -1;
+    return julianDayOf(year, month, day);
+}
+
+// Reads "yyyy-MM-dd" and "yyyy-MM-ddTHH:mm:ss", the shapes every writer of the format gives a
+// date and a time stamp, in one go: false for any other text, which the general reading then
+// takes.
 bool readPlainDateTime(std::string_view text, qint64& naiveMs) {
-    if (text.size() != 19)
+    if (text.size() != 10 && text.size() != 19)
         return false;
     const char* p = text.data();
-    if (p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' || p[16] != ':')
+    const qint64 julianDay = plainDay(p);
+    if (julianDay < 0)
         return false;
-    const int century = twoDigits(p), yearOfCentury = twoDigits(p + 2), month = twoDigits(p + 5),
-              day = twoDigits(p + 8), hour = twoDigits(p + 11), minute = twoDigits(p + 14),
-              second = twoDigits(p + 17);
-    if ((century | yearOfCentury | month | day | hour | minute | second) < 0)
+    if (text.size() == 10) {
+        naiveMs = julianDay * msPerDay;
+        return true;
+    }
+    if (p[10] != 'T' || p[13] != ':' || p[16] != ':')
         return false;
-    const int year = century * 100 + yearOfCentury;
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) ||
-        hour > 23 || minute > 59 || second > 59)
+    const int hour = twoDigits(p + 11), minute = twoDigits(p + 14), second = twoDigits(p + 17);
+    if ((hour | minute | second) < 0 || hour > 23 || minute > 59 || second > 59)
         return false;
-    naiveMs =
-        julianDayOf(year, month, day) * msPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL;
+    naiveMs = julianDay * msPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL;
     return true;
 }
 
@@ -362,6 +378,12 @@ bool parseDateTime(std::string_view text, qint64& naiveMs) {
 }
 
 bool parseDate(std::string_view text, qint64& julianDay) {
+    if (text.size() == 10) {
+        if (const qint64 day = plainDay(text.data()); day >= 0) {
+            julianDay = day;
+            return true;
+        }
+    }
     qint64 naive = 0;
     if (!parseDateTime(text, naive) || naive % msPerDay != 0)
         return false;

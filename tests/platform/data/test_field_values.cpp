@@ -176,7 +176,8 @@ TEST_P(FieldValuesDateTimeTest, Reads) {
 constexpr qint64 kLeapDay2024 = 2460370; // 2024-02-29
 constexpr qint64 kMs102030 = (10 * 3600 + 20 * 60 + 30) * 1000LL;
 
-// "yyyy-MM-ddTHH:mm:ss" is read by a short path, every other shape by the general reading.
+// "yyyy-MM-ddTHH:mm:ss" and "yyyy-MM-dd" are read by a short path, every other shape by the
+// general reading.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Texts, FieldValuesDateTimeTest, ::testing::Values(
     DateTimeCase{"AsTheFormatWritesIt",     "2024-02-29T10:20:30",     true,  kLeapDay2024, kMs102030},
@@ -201,7 +202,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldValuesDateTimeTest, ::testing::Values(
     DateTimeCase{"LeadingBlank",            " 2024-02-29T10:20:30",    true,  kLeapDay2024, kMs102030},
     DateTimeCase{"Milliseconds",            "2024-02-29T10:20:30.5",   true,  kLeapDay2024, kMs102030 + 500},
     DateTimeCase{"NoSeconds",               "2024-02-29T10:20",        true,  kLeapDay2024, kMs102030 - 30'000},
-    DateTimeCase{"DateAlone",               "2024-02-29",              true,  kLeapDay2024, 0}),
+    DateTimeCase{"DateAlone",               "2024-02-29",              true,  kLeapDay2024, 0},
+    DateTimeCase{"DateAloneNoLeapDay",      "2023-02-29",              false, 0, 0},
+    DateTimeCase{"DateAloneLetter",         "2024-02-2a",              false, 0, 0},
+    DateTimeCase{"DateAloneSlashes",        "2024/02/29",              false, 0, 0},
+    DateTimeCase{"DateAloneBlankAfter",     "2024-02-2 ",              false, 0, 0}),
     qztest::ParamName());
 // clang-format on
 
