@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -16,29 +17,51 @@ namespace ado::detail {
 
 namespace {
 
-// What one taking-part thread keeps from one chunk to the next: its reader, and the buffer its
+// What one taking-part thread keeps from one chunk to the next: its reader, the buffer its
 // chunks are copied into and scanned or parsed in place (the whole text stays as it is, for the
-// caller to read whole when the pieces do not read).
+// caller to read whole when the pieces do not read), and the block it reads rows into. Chunks
+// that come to it one after the other go into the same block (on one core: every chunk into
+// one), which spares copying each chunk's block into the storage; any other chunk begins a new
+// block.
 struct ChunkThread {
     std::unique_ptr<BlockReader> reader;
     std::vector<char> buffer;
     int rowsRead = 0;
+    std::vector<Column> block;
+    size_t rows = 0;     // read into the block; its columns may be longer (BlockReader)
+    int blockStart = -1; // the first chunk of the block
+    int nextChunk = -1;  // the chunk that would go on with the block
+
+    // Readies the block for `chunk`: the one it goes on with, or a new one, the finished one
+    // then going to `blocks` at the place of its first chunk.
+    void blockFor(int chunk, std::vector<std::vector<Column>>& blocks) {
+        if (chunk != nextChunk) {
+            finishBlock(blocks);
+            blockStart = chunk;
+        }
+        nextChunk = chunk + 1;
+    }
+    void finishBlock(std::vector<std::vector<Column>>& blocks) {
+        if (blockStart >= 0) {
+            for (Column& column : block)
+                column.resize(rows);
+            blocks[size_t(blockStart)] = std::move(block);
+        }
+        block.clear();
+        rows = 0;
+        blockStart = -1;
+    }
 };
 
 // How a chunk is read: whether its bytes are checked on the way, whether plain rows are
-// scanned, and how rows are told apart from other nodes and elements.
+// scanned, how rows are told apart from other nodes and elements, and whether one thread reads
+// every chunk in turn (then a block is made to hold the rows of every chunk to come).
 struct ChunkReading {
     unsigned parseOptions;
     bool checkBytes;
     bool scanRows;
     const RowScanner::RowNameTest& isRowName;
-};
-
-// The rows of a chunk, and whether its bytes need no closer look than the one they had while
-// they were copied (true too when they were not to be looked at).
-struct ChunkRows {
-    std::vector<Column> block;
-    bool plainBytes = true;
+    bool oneThread;
 };
 
 // Copies `chunk` into `buffer`, `zeros` zero bytes after it; answers false when `check` is on
@@ -53,18 +76,21 @@ bool copyChunk(std::vector<char>& buffer, std::string_view chunk, size_t zeros, 
     return plainUtf8Copy(buffer.data(), chunk.data(), chunk.size()) == chunk.size();
 }
 
-// The chunk's rows scanned in `buffer`, a copy of the chunk; nothing when it is not plain rows.
-std::optional<std::vector<Column>> scannedChunk(ChunkThread& thread, size_t chunkSize,
-                                                const ChunkReading& how) {
+// Appends the chunk's rows, scanned in the thread's buffer (a copy of the chunk), to its block;
+// false, with the block as it was, when the chunk is not plain rows.
+bool scannedChunk(ChunkThread& thread, size_t chunkSize, size_t bytesAfter,
+                  const ChunkReading& how) {
     RowScanner scanner(thread.buffer.data(), chunkSize, how.isRowName);
     return thread.reader->read(scanner, thread.rowsRead,
-                               ParsedTexts(thread.buffer.data(), thread.buffer.size()));
+                               ParsedTexts(thread.buffer.data(), thread.buffer.size()), bytesAfter,
+                               thread.block, thread.rows);
 }
 
-// The chunk's rows parsed by pugixml in `buffer`, a copy of the chunk that a zero byte follows:
-// parsing in place, pugixml takes the buffer's last byte for its terminator, and a byte of text
-// that ended a chunk (a stray one before the next row) would go unseen.
-std::vector<Column> parsedChunk(ChunkThread& thread, const ChunkReading& how) {
+// Appends the chunk's rows, parsed by pugixml in the thread's buffer, to its block. The buffer
+// holds a copy of the chunk that a zero byte follows: parsing in place, pugixml takes the
+// buffer's last byte for its terminator, and a byte of text that ended a chunk (a stray one
+// before the next row) would go unseen.
+void parsedChunk(ChunkThread& thread, const ChunkReading& how) {
     pugi::xml_document fragment;
     if (!fragment.load_buffer_inplace(thread.buffer.data(), thread.buffer.size(),
                                       how.parseOptions | pugi::parse_fragment, pugi::encoding_utf8))
@@ -75,31 +101,35 @@ std::vector<Column> parsedChunk(ChunkThread& thread, const ChunkReading& how) {
             throw Error(QStringLiteral("A chunk holds more than rows."));
         rows.push_back(child);
     }
-    return thread.reader->read(rows, thread.rowsRead,
-                               ParsedTexts(thread.buffer.data(), thread.buffer.size()));
+    thread.reader->read(rows, thread.rowsRead,
+                        ParsedTexts(thread.buffer.data(), thread.buffer.size()), thread.block,
+                        thread.rows);
 }
 
-ChunkRows readChunk(ChunkThread& thread, std::string_view chunk, const ChunkReading& how) {
-    ChunkRows read;
+// Appends the rows of `chunk`, which `bytesAfter` bytes of rows follow, to the thread's block;
+// answers whether its bytes need no closer look than the one they had while they were copied
+// (true too when they were not to be looked at).
+bool readChunk(ChunkThread& thread, std::string_view chunk, size_t bytesAfter,
+               const ChunkReading& how) {
+    bool plainBytes = true;
     bool check = how.checkBytes; // the first copy is looked at, a second one of the same bytes not
     const auto copy = [&](size_t zeros) {
         if (!copyChunk(thread.buffer, chunk, zeros, check))
-            read.plainBytes = false;
+            plainBytes = false;
         check = false;
     };
-    std::optional<std::vector<Column>> block;
+    const size_t rowsBefore = thread.rows;
+    bool scanned = false;
     if (how.scanRows) {
         copy(RowScanner::padding);
-        block = scannedChunk(thread, chunk.size(), how);
+        scanned = scannedChunk(thread, chunk.size(), how.oneThread ? bytesAfter : 0, how);
     }
-    if (!block) {
+    if (!scanned) {
         copy(1); // a fresh copy: the scan writes into the buffer
-        block = parsedChunk(thread, how);
+        parsedChunk(thread, how);
     }
-    if (!block->empty())
-        thread.rowsRead += int(block->front().nulls.size());
-    read.block = std::move(*block);
-    return read;
+    thread.rowsRead += int(thread.rows - rowsBefore);
+    return plainBytes;
 }
 
 // Whether the bytes of the text around its rows (the skeleton's, which the parse has written
@@ -159,17 +189,29 @@ void readChunks(PiecesOfText& pieces, unsigned parseOptions,
                 const std::function<std::unique_ptr<BlockReader>()>& makeReader,
                 RecordStorage& storage) {
     const std::vector<std::string_view>& chunks = pieces.rowChunks;
-    const ChunkReading how{parseOptions, !pieces.textChecked, rowScanOn(), isRowName};
-    std::vector<std::vector<Column>> blocks(chunks.size());
+    const ChunkReading how{parseOptions, !pieces.textChecked, rowScanOn(), isRowName,
+                           rangeThreadsAtMost() == 1};
+    const char* const rowsEnd = pieces.text->constData() + pieces.rowsEnd;
+    std::vector<std::vector<Column>> blocks(chunks.size()); // by each block's first chunk
     std::vector<char> plainChunks(chunks.size(), 0);
+    std::mutex threadsMutex;
+    std::vector<std::shared_ptr<ChunkThread>> threads;
     forEachRange(int(chunks.size()), [&]() -> RangeWork {
-        return [&, thread =
-                       std::make_shared<ChunkThread>(ChunkThread{makeReader(), {}, 0})](int chunk) {
-            ChunkRows read = readChunk(*thread, chunks[size_t(chunk)], how);
-            blocks[size_t(chunk)] = std::move(read.block);
-            plainChunks[size_t(chunk)] = read.plainBytes;
+        auto thread = std::make_shared<ChunkThread>();
+        thread->reader = makeReader();
+        {
+            const std::lock_guard<std::mutex> lock(threadsMutex);
+            threads.push_back(thread);
+        }
+        return [&, thread](int chunk) {
+            const std::string_view bytes = chunks[size_t(chunk)];
+            thread->blockFor(chunk, blocks);
+            plainChunks[size_t(chunk)] =
+                readChunk(*thread, bytes, size_t(rowsEnd - (bytes.data() + bytes.size())), how);
         };
     });
+    for (const std::shared_ptr<ChunkThread>& thread : threads)
+        thread->finishBlock(blocks);
     if (!pieces.textChecked) {
         const bool plain = std::all_of(plainChunks.begin(), plainChunks.end(),
                                        [](char chunkPlain) { return chunkPlain != 0; });

@@ -43,20 +43,24 @@ struct PiecesOfText {
 /// Chunks are cut about `bytesPerChunk` apart, and texts shorter than twice that are left whole.
 std::optional<PiecesOfText> cutAtRows(QByteArray& utf8, size_t bytesPerChunk);
 
-/// Reads the rows of one chunk into a block of columns of their own. Made once per thread, so
+/// Reads the rows of chunks into blocks of columns: a block of its own for each chunk, or one for
+/// chunks read one after the other by the same thread. A block's first `rows` rows are read; its
+/// columns may be longer, Null past them, with room for rows to come. Made once per thread, so
 /// that it can keep the texts it made for the next chunk.
 class BlockReader {
 public:
     virtual ~BlockReader() = default;
-    /// Reads `rows`, numbered from `firstRow` on, whose names and values lie in `parsed`;
-    /// throws Error for one that does not read.
-    virtual std::vector<Column> read(const std::vector<pugi::xml_node>& rows, int firstRow,
-                                     const ParsedTexts& parsed) = 0;
-    /// Reads the rows `scanner` finds in `parsed`, numbered from `firstRow` on; throws Error for
-    /// one that does not read. Nothing when the scanner meets text that is not a plain row: the
-    /// rows read before it are then forgotten, for the chunk to be parsed and read again.
-    virtual std::optional<std::vector<Column>> read(RowScanner& scanner, int firstRow,
-                                                    const ParsedTexts& parsed) = 0;
+    /// Appends `nodes`, numbered from `firstRow` on, whose names and values lie in `parsed`, to
+    /// the `rows` rows of `block` (empty: a new one); throws Error for one that does not read.
+    virtual void read(const std::vector<pugi::xml_node>& nodes, int firstRow,
+                      const ParsedTexts& parsed, std::vector<Column>& block, size_t& rows) = 0;
+    /// Appends the rows `scanner` finds in `parsed`, numbered from `firstRow` on, to the `rows`
+    /// rows of `block` (empty: a new one), which `bytesAfter` bytes of rows are to follow;
+    /// throws Error for one that does not read. False, with the block's rows as they were, when
+    /// the scanner meets text that is not a plain row: the chunk is then to be parsed and read
+    /// again.
+    virtual bool read(RowScanner& scanner, int firstRow, const ParsedTexts& parsed,
+                      size_t bytesAfter, std::vector<Column>& block, size_t& rows) = 0;
 };
 
 /// Parses and reads every chunk of `pieces`, then releases the whole text and appends the blocks

@@ -160,48 +160,7 @@ public:
     /// own; throws Error for the first that does not read.
     std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
                                           size_t end, int firstRow) {
-        return readRange(nodes, begin, end, firstRow, m_format.document);
-    }
-
-    std::vector<detail::Column> read(const std::vector<pugi::xml_node>& nodes, int firstRow,
-                                     const detail::ParsedTexts& parsed) override {
-        return readRange(nodes, 0, nodes.size(), firstRow, parsed);
-    }
-
-    std::optional<std::vector<detail::Column>> read(detail::RowScanner& scanner, int firstRow,
-                                                    const detail::ParsedTexts& parsed) override {
-        m_parsed = parsed;
-        std::vector<detail::Column> block = emptyBlock();
-        size_t rows = 0;
-        size_t capacity = 0;
-        while (true) {
-            switch (scanner.next(m_scanned)) {
-            case detail::RowScanner::Step::Row:
-                break;
-            case detail::RowScanner::Step::End:
-                resizeBlock(block, rows);
-                return block;
-            case detail::RowScanner::Step::NotPlain:
-                m_seenInRow.assign(m_seenInRow.size(), -1); // the rows are read again
-                return std::nullopt;
-            }
-            if (rows == capacity) {
-                capacity = rowsToHold(scanner, rows);
-                resizeBlock(block, capacity);
-            }
-            int column = -1;
-            for (const detail::ScannedAttribute& attribute : m_scanned)
-                column = readAttribute(attribute.name, attribute.value, column,
-                                       firstRow + int(rows), block, rows);
-            ++rows;
-        }
-    }
-
-private:
-    std::vector<detail::Column> readRange(const std::vector<pugi::xml_node>& nodes, size_t begin,
-                                          size_t end, int firstRow,
-                                          const detail::ParsedTexts& parsed) {
-        m_parsed = parsed;
+        m_parsed = m_format.document;
         std::vector<detail::Column> block = emptyBlock();
         resizeBlock(block, end - begin);
         for (size_t i = begin; i < end; ++i)
@@ -209,6 +168,51 @@ private:
         return block;
     }
 
+    void read(const std::vector<pugi::xml_node>& nodes, int firstRow,
+              const detail::ParsedTexts& parsed, std::vector<detail::Column>& block,
+              size_t& rows) override {
+        m_parsed = parsed;
+        if (block.empty())
+            block = emptyBlock();
+        if (rowsOf(block) < rows + nodes.size())
+            resizeBlock(block, rows + nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i)
+            readRow(nodes[i], firstRow + int(i), block, rows + i);
+        rows += nodes.size();
+    }
+
+    bool read(detail::RowScanner& scanner, int firstRow, const detail::ParsedTexts& parsed,
+              size_t bytesAfter, std::vector<detail::Column>& block, size_t& rows) override {
+        m_parsed = parsed;
+        if (block.empty())
+            block = emptyBlock();
+        const size_t before = rows;
+        size_t room = rowsOf(block);
+        while (true) {
+            switch (scanner.next(m_scanned)) {
+            case detail::RowScanner::Step::Row:
+                break;
+            case detail::RowScanner::Step::End:
+                return true;
+            case detail::RowScanner::Step::NotPlain:
+                m_seenInRow.assign(m_seenInRow.size(), -1); // the rows are read again
+                resizeBlock(block, before);                 // and Null until then
+                rows = before;
+                return false;
+            }
+            if (rows == room) {
+                room = rows + moreRowsToHold(scanner, rows - before, bytesAfter);
+                resizeBlock(block, room);
+            }
+            int column = -1;
+            const int row = firstRow + int(rows - before);
+            for (const detail::ScannedAttribute& attribute : m_scanned)
+                column = readAttribute(attribute.name, attribute.value, column, row, block, rows);
+            ++rows;
+        }
+    }
+
+private:
     // A block of no rows, whose texts the text columns' codes name from now on.
     std::vector<detail::Column> emptyBlock() {
         const RecordStorage& storage = m_format.storage;
@@ -221,13 +225,20 @@ private:
         return block;
     }
 
-    // The rows a block is made to hold once `rows` are scanned: as many more as the rest of the
-    // chunk holds at the length of the rows so far, and a sixteenth more, so that a block is
-    // made once or twice and never grown row by row (each growth copies it whole).
-    static size_t rowsToHold(const detail::RowScanner& scanner, size_t rows) {
+    // The rows more a block is made to hold once `rows` of a chunk are scanned: as many as the
+    // rest of the chunk and the `bytesAfter` bytes that are to follow it in the block hold at
+    // the length of the rows so far, and a sixteenth more, so that a block is made once or
+    // twice and never grown row by row (each growth copies it whole, and makes its new rows
+    // Null).
+    static size_t moreRowsToHold(const detail::RowScanner& scanner, size_t rows,
+                                 size_t bytesAfter) {
         const size_t scanned = std::max<size_t>(1, scanner.bytesScanned());
-        const size_t more = scanner.bytesLeft() * rows / scanned;
-        return rows + more + more / 16 + 16;
+        const size_t more = (scanner.bytesLeft() + bytesAfter) * rows / scanned;
+        return more + more / 16 + 16;
+    }
+
+    static size_t rowsOf(const std::vector<detail::Column>& block) {
+        return block.empty() ? 0 : block.front().nulls.size();
     }
 
     static void resizeBlock(std::vector<detail::Column>& block, size_t rows) {
@@ -235,7 +246,6 @@ private:
             column.resize(rows);
     }
 
-private:
     // The column of the attribute named `name`, which follows an attribute of the column
     // `previous` (-1: it is the row's first); -1 for a name the schema does not declare.
     int columnOf(const char* name, int previous) {

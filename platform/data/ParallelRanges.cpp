@@ -34,6 +34,10 @@ int maximumHelpers() {
 
 } // namespace
 
+int rangeThreadsAtMost() {
+    return maximumHelpers() + 1;
+}
+
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork) {
     std::vector<std::exception_ptr> faults(static_cast<size_t>(std::max(ranges, 0)));
     std::atomic<int> nextRange{0};

@@ -20,4 +20,8 @@ using RangeWork = std::function<void(int range)>;
 /// fault in their order is the one reported.
 void forEachRange(int ranges, const std::function<RangeWork()>& makeWork);
 
+/// The most threads forEachRange takes part with, the calling thread among them: 1 on one core
+/// or when QZ_XML_READ_THREADS is 1, when every range is done by the calling thread in order.
+int rangeThreadsAtMost();
+
 } // namespace ado::detail

@@ -262,10 +262,15 @@ void RecordStorage::appendBlocks(std::vector<std::vector<Column>>& blocks) {
     forEachRange(fieldCount(), [&]() -> RangeWork {
         return [&](int field) {
             Column& column = m_columns[size_t(field)];
-            column.reserve(rows);
             for (std::vector<Column>& block : blocks) {
-                if (!block.empty())
+                if (block.empty())
+                    continue;
+                if (column.nulls.empty()) {
+                    column = std::move(block[size_t(field)]); // the rows are taken, not copied
+                } else {
+                    column.reserve(rows);
                     column.append(std::move(block[size_t(field)]));
+                }
             }
         };
     });

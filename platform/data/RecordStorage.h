@@ -75,7 +75,8 @@ public:
     void appendRow(const QVariantList& values);
     /// Appends the rows of `blocks` in their order (each block a column per field, of the
     /// fields' kinds, as the XML reader reads them), column by column on several threads, each
-    /// column grown once; each block's column is freed as soon as it is appended.
+    /// column grown once; each block's column is freed as soon as it is appended. The first
+    /// block of a storage without rows becomes its columns as it stands, uncopied.
     void appendBlocks(std::vector<std::vector<Column>>& blocks);
     void deleteRow(int row);
     /// Converts `value` as appendRow does and writes it into `field` of `row`; throws Error
