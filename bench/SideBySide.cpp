@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sched.h>
 #include <utility>
 
 namespace qzbench {
@@ -52,9 +53,20 @@ private:
     std::map<std::pair<std::string, int>, Sides> m_results;
 };
 
+// The cores this process may run on.
+int coresOfProcess() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0)
+        return 0;
+    return CPU_COUNT(&cores);
+}
+
 void printVerdict(const Goal& goal, double ratio) {
     const char* clock = goal.clock == Clock::Cpu ? "CPU" : "real";
-    if (ratio <= goal.maxRatio)
+    if (goal.oneCore && coresOfProcess() != 1)
+        std::printf("   %s <= %.1f: judged on one core (taskset -c N)", clock, goal.maxRatio);
+    else if (ratio <= goal.maxRatio)
         std::printf("   %s <= %.1f: met", clock, goal.maxRatio);
     else
         std::printf("   %s <= %.1f: missed by %.0f%%", clock, goal.maxRatio,

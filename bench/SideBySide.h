@@ -19,12 +19,14 @@ using Measure = std::function<void(benchmark::State&)>;
 
 enum class Clock { Real, Cpu };
 
-/// The most `ours / peer` may be for `caseName`, judged at `rows` on `clock`.
+/// The most `ours / peer` may be for `caseName`, judged at `rows` on `clock`; with `oneCore`,
+/// only in a run on one core (`taskset -c N`): a run on more says so instead of judging.
 struct Goal {
     std::string caseName;
     double maxRatio = 1;
     int rows = 0;
     Clock clock = Clock::Real;
+    bool oneCore = false;
 };
 
 /// The most our CPU time per row may vary over the sizes `caseName` is measured at: the

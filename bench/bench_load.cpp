@@ -6,7 +6,8 @@
 //
 // The table gives real time and the CPU time of the whole process: our reader hands pieces to
 // idle pool threads, so on a machine with idle cores its real time is far below its CPU time.
-// Run the program under `taskset -c N` to see both sides on one core.
+// The CPU goals are for one core, where the reader works alone as on a busy machine: run the
+// program under `taskset -c N` to judge them.
 //
 // Both sides run on memory the process has touched before: glibc is told to keep what is freed
 // and to serve large blocks from its heap. Left to its own rules, whether a side's buffers come
@@ -113,8 +114,8 @@ int main(int argc, char** argv) {
     using qzbench::Clock;
     return qzbench::runSideBySide(argc, argv,
                                   {{"load", 2.0, 100'000, Clock::Real},
-                                   {"load", 2.5, 100'000, Clock::Cpu},
-                                   {"load_bytes", 2.5, 100'000, Clock::Cpu},
-                                   {"load_bytes", 2.5, 1'000'000, Clock::Cpu}},
+                                   {"load", 2.5, 100'000, Clock::Cpu, true},
+                                   {"load_bytes", 2.5, 100'000, Clock::Cpu, true},
+                                   {"load_bytes", 2.5, 1'000'000, Clock::Cpu, true}},
                                   {{"load", 1.5}, {"load_bytes", 1.5}});
 }
