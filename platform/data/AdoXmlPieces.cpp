@@ -1,7 +1,7 @@
 #include "data/AdoXmlPieces.h"
 
 #include "data/ParallelRanges.h"
-#include "data/PlainUtf8.h"
+#include "data/PlainText.h"
 #include "data/Recordset.h"
 #include "data/XmlText.h"
 

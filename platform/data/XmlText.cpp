@@ -1,7 +1,7 @@
 #include "data/XmlText.h"
 
 #include "data/ParallelRanges.h"
-#include "data/PlainUtf8.h"
+#include "data/PlainText.h"
 #include "data/Recordset.h"
 
 #include <QStringEncoder>
@@ -310,10 +310,14 @@ int plainBlockLength(const char16_t* text, qsizetype start) {
 #endif
 }
 
-// The check of text[start, end), as checkChars does it.
+// The check of text[start, end), as checkChars does it: the quick pass (PlainText.h) over the
+// blocks it takes, a block at a time after that.
 RangeCheck checkedRange(const char16_t* text, qsizetype size, qsizetype start, qsizetype end) {
     RangeCheck check;
-    qsizetype block = start;
+    size_t quickBytes = 0;
+    qsizetype block =
+        start + qsizetype(plainUtf16Length(text + start, size_t(end - start), quickBytes));
+    check.length = qsizetype(quickBytes);
     for (; block + 64 <= end; block += 64) {
         const int plain = plainBlockLength(text, block);
         if (plain >= 0)
@@ -478,7 +482,7 @@ bool isPlainBlock(const unsigned char* bytes, size_t size, size_t at, unsigned d
 }
 
 // The check of the sequences that begin in bytes[start, end); the last may reach past `end`.
-// The quick pass (PlainUtf8.h) takes what it can, sequence by sequence does the rest.
+// The quick pass (PlainText.h) takes what it can, sequence by sequence does the rest.
 RangeCheck checkedByteRange(const unsigned char* bytes, size_t size, size_t start, size_t end) {
     RangeCheck check;
     size_t at = start + plainUtf8Length(bytes + start, end - start);

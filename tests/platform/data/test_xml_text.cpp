@@ -80,6 +80,36 @@ TEST(CheckedUtf8, KeepsASurrogatePairWholeWhereARangeOrBlockEnds) {
     }
 }
 
+/// What checkedUtf8 answers for `text`: its bytes, or "refused: " and the refusal.
+QByteArray checkedAnswer(const QString& text) {
+    try {
+        return checkedUtf8(text);
+    } catch (const ado::Error& refusal) {
+        return QByteArray("refused: ") + refusal.what();
+    }
+}
+
+// The quick pass over whole blocks of 64 characters counts and passes what the check character
+// by character would, and leaves it every character that needs a look, wherever that stands:
+// one character of each kind at every place of three blocks, with the quick pass on and off.
+TEST(CheckedUtf8, TheQuickPassChangesNoAnswerWhereverACharacterStands) {
+    const char16_t kinds[] = {0x0001, 0x0009, 0x001F, u'&',   0x007F, 0x0080, 0x07FF, 0x0800,
+                              0xD7FF, 0xD800, 0xDFFF, 0xE000, 0xFFFC, 0xFFFD, 0xFFFE};
+    for (const char16_t kind : kinds) {
+        for (qsizetype at = 0; at < 192; ++at) {
+            QString text(200, QLatin1Char('a'));
+            text[at] = QChar(kind);
+            qunsetenv("QZ_XML_QUICK_CHECK");
+            const QByteArray quick = checkedAnswer(text);
+            qputenv("QZ_XML_QUICK_CHECK", "0");
+            const QByteArray closer = checkedAnswer(text);
+            qunsetenv("QZ_XML_QUICK_CHECK");
+            ASSERT_EQ(quick, closer)
+                << "U+" << std::hex << unsigned(kind) << std::dec << " at " << at;
+        }
+    }
+}
+
 // "&#" is plain text inside comments, CDATA sections and processing instructions, and a
 // reference to a character XML allows passes wherever it is.
 TEST(CheckedUtf8, PassesReferencesToAllowedCharactersAndTextThatIsNoReference) {
@@ -360,11 +390,11 @@ TEST(CheckUtf8, AgreesWithADecoderOnEveryRunOfFourBytesWhereverBlocksEnd) {
     const unsigned char kinds[] = {0x1F, '&',  'A',  0x80, 0x8F, 0x90, 0xA0, 0xBF,
                                    0xC1, 0xC2, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5};
     struct Setting {
-        const char* quickPass; // QZ_XML_QUICK_UTF8
+        const char* quickPass; // QZ_XML_QUICK_CHECK
         std::vector<qsizetype> places;
     };
     for (const Setting& setting : {Setting{"1", {28, 30, 32, 60}}, Setting{"0", {30}}}) {
-        qputenv("QZ_XML_QUICK_UTF8", setting.quickPass);
+        qputenv("QZ_XML_QUICK_CHECK", setting.quickPass);
         int disagreements = 0;
         for (const qsizetype place : setting.places) {
             QByteArray bytes(place + 4 == 64 ? 64 : 96, 'a');
@@ -386,7 +416,7 @@ TEST(CheckUtf8, AgreesWithADecoderOnEveryRunOfFourBytesWhereverBlocksEnd) {
         }
         EXPECT_EQ(disagreements, 0) << "quick pass " << setting.quickPass;
     }
-    qunsetenv("QZ_XML_QUICK_UTF8");
+    qunsetenv("QZ_XML_QUICK_CHECK");
 }
 
 } // namespace

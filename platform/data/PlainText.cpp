@@ -1,4 +1,4 @@
-#include "data/PlainUtf8.h"
+#include "data/PlainText.h"
 
 #include <QtGlobal>
 #include <cstdint>
@@ -227,6 +227,46 @@ QZ_AVX2 size_t plainLengthAvx2(unsigned char* to, const unsigned char* bytes, si
     return size;
 }
 
+// What plainUtf16Length answers, 64 characters at a time.
+QZ_AVX2 size_t plainUtf16LengthAvx2(const char16_t* text, size_t count, size_t& utf8Bytes) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i shorterByLane = zero; // minus the bytes fewer than three per character, by lane
+    size_t block = 0;
+    for (; count - block >= 64; block += 64) {
+        __m256i doubtful = zero;
+        __m256i shorter = zero; // -1 per character below U+0080 and per one below U+0800
+        for (size_t i = block; i < block + 64; i += 16) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+            const __m256i control =
+                _mm256_cmpeq_epi16(_mm256_subs_epu16(c, _mm256_set1_epi16(0x1F)), zero);
+            const __m256i whitespace =
+                _mm256_or_si256(_mm256_cmpeq_epi16(c, _mm256_set1_epi16(0x9)),
+                                _mm256_or_si256(_mm256_cmpeq_epi16(c, _mm256_set1_epi16(0xA)),
+                                                _mm256_cmpeq_epi16(c, _mm256_set1_epi16(0xD))));
+            const __m256i fromD800 = _mm256_subs_epu16(c, _mm256_set1_epi16(short(0xD7FF)));
+            const __m256i ampersand = _mm256_cmpeq_epi16(c, _mm256_set1_epi16('&'));
+            doubtful = _mm256_or_si256(
+                doubtful,
+                _mm256_or_si256(_mm256_or_si256(_mm256_andnot_si256(whitespace, control), fromD800),
+                                ampersand));
+            shorter = _mm256_add_epi16(
+                shorter, _mm256_cmpeq_epi16(_mm256_subs_epu16(c, _mm256_set1_epi16(0x7F)), zero));
+            shorter = _mm256_add_epi16(
+                shorter, _mm256_cmpeq_epi16(_mm256_subs_epu16(c, _mm256_set1_epi16(0x7FF)), zero));
+        }
+        if (!_mm256_testz_si256(doubtful, doubtful))
+            break;
+        shorterByLane =
+            _mm256_add_epi32(shorterByLane, _mm256_madd_epi16(shorter, _mm256_set1_epi16(1)));
+    }
+    __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(shorterByLane),
+                                 _mm256_extracti128_si256(shorterByLane, 1));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+    utf8Bytes = 3 * block + size_t(qint64(_mm_cvtsi128_si32(sums)));
+    return block;
+}
+
 #undef QZ_AVX2
 
 bool hasAvx2() {
@@ -236,10 +276,10 @@ bool hasAvx2() {
 
 #endif
 
-// Whether the quick pass is on: unless QZ_XML_QUICK_UTF8 is 0.
+// Whether the quick pass is on: unless QZ_XML_QUICK_CHECK is 0.
 bool quickPassOn() {
     bool set = false;
-    const int value = qEnvironmentVariableIntValue("QZ_XML_QUICK_UTF8", &set);
+    const int value = qEnvironmentVariableIntValue("QZ_XML_QUICK_CHECK", &set);
     return !set || value != 0;
 }
 
@@ -252,6 +292,18 @@ size_t plainUtf8Length(const unsigned char* bytes, size_t size) {
 #else
     (void)bytes;
     (void)size;
+#endif
+    return 0;
+}
+
+size_t plainUtf16Length(const char16_t* text, size_t count, size_t& utf8Bytes) {
+    utf8Bytes = 0;
+#if defined(__x86_64__)
+    if (hasAvx2() && quickPassOn())
+        return plainUtf16LengthAvx2(text, count, utf8Bytes);
+#else
+    (void)text;
+    (void)count;
 #endif
     return 0;
 }
