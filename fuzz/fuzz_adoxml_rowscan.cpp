@@ -5,7 +5,8 @@
 // A long list's chunks that hold plain rows alone are scanned straight from their bytes, all
 // others parsed by pugixml: the scan must never change an answer. With the scan and without it
 // the document must be read into the same record set, or refused for the same reason, and that
-// answer must be the one the whole document gets when it is read in one piece.
+// answer must be the one the whole document gets when it is read in one piece, with the quick
+// check of its bytes and without it.
 
 #include "FuzzSupport.h"
 #include "data/AdoXml.h"
@@ -56,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkSame(scanned, parsed, "the scan of plain rows gives the answer of their parse");
         QString error;
         const ado::RecordsetPtr whole = ado::XmlBytesToRecordset(input.body, &error);
-        checkSame(scanned, answerOf(whole, error), "the pieces give the whole text's answer");
+        const Answer wholeAnswer = answerOf(whole, error);
+        checkSame(scanned, wholeAnswer, "the pieces give the whole text's answer");
+        qputenv("QZ_XML_QUICK_CHECK", "0");
+        const ado::RecordsetPtr closer = ado::XmlBytesToRecordset(input.body, &error);
+        qunsetenv("QZ_XML_QUICK_CHECK");
+        checkSame(answerOf(closer, error), wholeAnswer, "the quick check changes no answer");
     } catch (const std::exception& error) {
         qzfuzz::fail("reading or writing a record set throws", QString::fromUtf8(error.what()));
     }
