@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"SecondPointAtTheEnd", "1234.5678.", nullptr}),
     qztest::ParamName());
 
-// The general reading of `body` after `sign`, as text and scale: '+' before the body makes it
-// take the general reading, which has no short cut (a '-' then comes back on the text).
+// A text's reading as the digits held and the scale (together they show the coefficient), or
+// refused.
 struct Reading {
     bool read = false;
     QString text;
@@ -113,6 +113,8 @@ Reading readingOf(const std::optional<Decimal>& value) {
     return value ? Reading{true, value->toString(), value->scale()} : Reading{};
 }
 
+// The general reading of `body` after `sign`: '+' before the body makes it take the general
+// reading, which has no short cut (a '-' then comes back on the text).
 Reading generalReading(const std::string& sign, const std::string& body) {
     const std::optional<Decimal> value = Decimal::fromText("+" + body);
     Reading reading = readingOf(value);
@@ -142,7 +144,7 @@ const std::vector<std::function<char(size_t, size_t)>> digitPatterns = {
     }};
 
 // Calls `visit` with every text of 1 to 20 characters of each digit pattern, with the point at
-// every place or none.
+// every place or none, until an assertion fails.
 template <typename Visit> void forEachShortShape(Visit visit) {
     for (size_t size = 1; size <= 20; ++size) {
         for (const auto& pattern : digitPatterns) {
@@ -151,6 +153,8 @@ template <typename Visit> void forEachShortShape(Visit visit) {
                 for (size_t i = 0; i < size; ++i)
                     body[i] = i == point ? '.' : pattern(i, size);
                 visit(body, point);
+                if (testing::Test::HasFatalFailure())
+                    return;
             }
         }
     }
@@ -164,8 +168,9 @@ TEST(DecimalShortTexts, EveryLengthAndPointPlaceAsTheGeneralReading) {
 }
 
 TEST(DecimalShortTexts, ANonDigitAtEveryPlaceAsTheGeneralReading) {
-    // 'e' may make an exponent form the general reading takes; the others are refused.
-    const std::string notDigits = {' ', '/', ':', 'e', '\x80', '.'};
+    // 'e' may make an exponent form the general reading takes; the others are refused. 0xB5
+    // is a digit with the high bit set.
+    const std::string notDigits = {' ', '/', ':', 'e', '\x80', '\xB5', '.'};
     forEachShortShape([&](const std::string& body, size_t point) {
         for (size_t place = 0; place < body.size(); ++place) {
             if (place == point)
