@@ -162,18 +162,19 @@ bool readDigitsInWords(std::string_view body, ShortDigits& read) {
     const size_t size = body.size();
     if (size < 8 || size > 16)
         return false;
-    const quint64 last = detail::words::load64(body.data() + size - 8) ^ inEveryByte('0');
+    const quint64 lastText = detail::words::load64(body.data() + size - 8);
+    const quint64 last = lastText ^ inEveryByte('0');
     const quint64 first =
         size == 8 ? 0 : (detail::words::load64(body.data()) ^ inEveryByte('0')) << 8 * (16 - size);
-    // The first point in the last word (0x80 in its byte), and the bytes after it.
-    const quint64 points = detail::words::zeroBytes(last ^ inEveryByte('.' ^ '0'));
-    const quint64 point = points & -points;
-    const quint64 afterPoint = -(point << 1);
+    // The first point in the last word (the lowest 0x80 bit), and the bytes after it: all bits
+    // above the lowest set one.
+    const quint64 points = detail::words::zeroBytes(lastText ^ inEveryByte('.'));
+    const quint64 afterPoint = ~(points ^ (points - 1));
     // Close up over the point: the bytes before it move one place on, a zero comes in at the
     // front of the window.
-    const quint64 shifted = point != 0 ? last << 8 | first >> 56 : last;
+    const quint64 shifted = points != 0 ? last << 8 | first >> 56 : last;
     const quint64 closedLast = shifted ^ ((last ^ shifted) & afterPoint);
-    const quint64 closedFirst = point != 0 ? first << 8 : first;
+    const quint64 closedFirst = points != 0 ? first << 8 : first;
     // What is left must be digits: this refuses a second point and the point in the first word.
     if ((notDigitBytes(closedFirst) | notDigitBytes(closedLast)) != 0)
         return false;
