@@ -200,15 +200,16 @@ bool readShortDecimal(std::string_view text, Int128& coefficient, int& scale) {
     return true;
 }
 
-// Reads any text fromText takes: an optional sign, digits with an optional point and
-// fraction, an optional exponent.
-bool readGeneralDecimal(std::string_view text, Int128& coefficient, int& scale) {
+// Reads any text fromText takes, an optional sign, digits with an optional point and fraction,
+// an optional exponent, into `value`. Out of line: inlined, the registers it needs would be
+// saved and restored on every call, for the short texts too.
+[[gnu::noinline]] bool readGeneralDecimal(std::string_view text, Decimal& value) {
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
     if (p != end && (*p == '-' || *p == '+'))
         ++p;
-    coefficient = 0;
+    Int128 coefficient = 0;
     int significant = 0; // digits from the first non-zero one on
     int afterPoint = 0;
     bool anyDigit = false;
@@ -257,8 +258,7 @@ bool readGeneralDecimal(std::string_view text, Int128& coefficient, int& scale) 
     }
     if (places > Decimal::maxDigits)
         return false;
-    coefficient = negative ? -coefficient : coefficient;
-    scale = places;
+    value = DecimalAccess::make(negative ? -coefficient : coefficient, places);
     return true;
 }
 
@@ -267,9 +267,8 @@ bool readGeneralDecimal(std::string_view text, Int128& coefficient, int& scale) 
 bool Decimal::readText(std::string_view text, Decimal& value) {
     Int128 coefficient = 0;
     int scale = 0;
-    if (!readShortDecimal(text, coefficient, scale) &&
-        !readGeneralDecimal(text, coefficient, scale))
-        return false;
+    if (!readShortDecimal(text, coefficient, scale))
+        return readGeneralDecimal(text, value);
     value = DecimalAccess::make(coefficient, scale);
     return true;
 }
