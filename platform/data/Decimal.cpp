@@ -1,5 +1,7 @@
 #include "data/Decimal.h"
 
+#include "data/WordLoads.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -92,45 +94,116 @@ Decimal Decimal::fromUnsigned(quint64 value) {
 
 namespace {
 
-// Reads the shape stored amounts are written in, an optional '-', digits and an optional
-// fraction, of at most 18 digits in all (which a 64-bit number holds): false for any other
-// text, which the general reading then takes.
-bool readShortDecimal(std::string_view text, Int128& coefficient, int& scale) {
+// The digits of a short decimal as one whole number, and how many of them follow its point.
+struct ShortDigits {
+    quint64 digits = 0;
+    int scale = 0;
+};
+
+// Reads the body of a short decimal (what follows its '-'): digits, at least one and at most
+// 18, with at most one point among them; false for any other text.
+bool readDigitsByteByByte(std::string_view body, ShortDigits& read) {
     constexpr size_t mostDigits = 18;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    p += negative ? 1 : 0;
-    if (size_t(end - p) > mostDigits + 1) // the digits and a point
+    if (body.size() > mostDigits + 1) // the digits and a point
         return false;
     quint64 digits = 0;
     size_t count = 0;
     const char* point = nullptr;
-    for (; p != end; ++p) {
-        const unsigned digit = unsigned(*p) - '0';
+    for (const char& c : body) {
+        const unsigned digit = unsigned(c) - '0';
         if (digit <= 9) {
             digits = digits * 10 + digit;
             ++count;
-        } else if (*p == '.' && !point) {
-            point = p;
+        } else if (c == '.' && !point) {
+            point = &c;
         } else {
             return false;
         }
     }
     if (count == 0 || count > mostDigits)
         return false;
-    scale = point ? int(end - point - 1) : 0;
-    coefficient = negative ? -Int128(digits) : Int128(digits);
+    read.digits = digits;
+    read.scale = point ? int(body.data() + body.size() - point - 1) : 0;
     return true;
 }
 
-} // namespace
+constexpr quint64 inEveryByte(quint8 byte) {
+    return 0x0101010101010101ULL * byte;
+}
 
-std::optional<Decimal> Decimal::fromText(std::string_view text) {
-    Int128 shortCoefficient = 0;
-    int shortScale = 0;
-    if (readShortDecimal(text, shortCoefficient, shortScale))
-        return DecimalAccess::make(shortCoefficient, shortScale);
+// The 0x80 bit in each byte of `word` above 9: adding 0x76 to a byte's low seven bits (which
+// cannot carry into the next byte) sets it from 10 on, the byte's own high bit above 127.
+constexpr quint64 notDigitBytes(quint64 word) {
+    return (((word & inEveryByte(0x7F)) + inEveryByte(0x76)) | word) & inEveryByte(0x80);
+}
+
+// The value of eight digits, one a byte (0 to 9, the first in memory the most significant), in
+// three multiplications instead of a chain of eight: each even byte takes its pair (0 to 99),
+// then two multiplications weigh the four pairs and add them up in the upper half.
+constexpr quint64 eightDigitsValue(quint64 digits) {
+    digits = digits * 10 + (digits >> 8);
+    constexpr quint64 pairsAt0And4 = 0x000000FF000000FF;
+    constexpr quint64 weightsAt0And4 = 100 + (1'000'000ULL << 32);
+    constexpr quint64 weightsAt2And6 = 1 + (10'000ULL << 32);
+    return ((digits & pairsAt0And4) * weightsAt0And4 +
+            ((digits >> 16) & pairsAt0And4) * weightsAt2And6) >>
+           32;
+}
+
+// readDigitsByteByByte's reading of a body of 8 to 16 bytes with its point, if any, among the
+// last eight (the shape of most stored amounts) in word operations: a multiplication chained
+// to the one before and a branch for every byte cost more than all of this. False for any
+// other body, which the byte-by-byte reading then takes.
+//
+// The body is read in two 8-byte loads that may overlap (never beyond the view: it may end
+// where its buffer does) into a 16-byte window, the body at its end and zeros before it, as
+// leading zeros that change nothing. XOR with '0' makes the digits 0 to 9, byte by byte.
+bool readDigitsInWords(std::string_view body, ShortDigits& read) {
+    const size_t size = body.size();
+    if (size < 8 || size > 16)
+        return false;
+    const quint64 lastText = detail::words::load64(body.data() + size - 8);
+    const quint64 last = lastText ^ inEveryByte('0');
+    const quint64 first =
+        size == 8 ? 0 : (detail::words::load64(body.data()) ^ inEveryByte('0')) << 8 * (16 - size);
+    // The first point in the last word (the lowest 0x80 bit), and the bytes after it: all bits
+    // above the lowest set one.
+    const quint64 points = detail::words::zeroBytes(lastText ^ inEveryByte('.'));
+    const quint64 afterPoint = ~(points ^ (points - 1));
+    // Close up over the point: the bytes before it move one place on, a zero comes in at the
+    // front of the window.
+    const quint64 shifted = points != 0 ? last << 8 | first >> 56 : last;
+    const quint64 closedLast = shifted ^ ((last ^ shifted) & afterPoint);
+    const quint64 closedFirst = points != 0 ? first << 8 : first;
+    // What is left must be digits: this refuses a second point and the point in the first word.
+    if ((notDigitBytes(closedFirst) | notDigitBytes(closedLast)) != 0)
+        return false;
+    // The count of bytes after the point, summed up by a multiplication into the top byte.
+    read.scale = int(((afterPoint & inEveryByte(1)) * inEveryByte(1)) >> 56);
+    read.digits = eightDigitsValue(closedFirst) * 100'000'000 + eightDigitsValue(closedLast);
+    return true;
+}
+
+// Reads the shape stored amounts are written in, an optional '-', digits and an optional
+// fraction, of at most 18 digits in all (which a 64-bit number holds): false for any other
+// text, which the general reading then takes.
+bool readShortDecimal(std::string_view text, Int128& coefficient, int& scale) {
+    const bool negative = !text.empty() && text.front() == '-';
+    std::string_view body = text;
+    if (negative)
+        body.remove_prefix(1);
+    ShortDigits read;
+    if (!readDigitsInWords(body, read) && !readDigitsByteByByte(body, read))
+        return false;
+    scale = read.scale;
+    coefficient = negative ? -Int128(read.digits) : Int128(read.digits);
+    return true;
+}
+
+// Reads any text fromText takes, an optional sign, digits with an optional point and fraction,
+// an optional exponent, into `value`. Out of line: inlined, the registers it needs would be
+// saved and restored on every call, for the short texts too.
+[[gnu::noinline]] bool readGeneralDecimal(std::string_view text, Decimal& value) {
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = p != end && *p == '-';
@@ -146,7 +219,7 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
             const int digit = *p - '0';
             if (significant > 0 || digit != 0)
                 ++significant;
-            if (significant > maxDigits)
+            if (significant > Decimal::maxDigits)
                 return false;
             coefficient = coefficient * 10 + digit;
             afterPoint += fraction ? 1 : 0;
@@ -154,38 +227,57 @@ std::optional<Decimal> Decimal::fromText(std::string_view text) {
         return true;
     };
     if (!takeDigits(false))
-        return std::nullopt;
+        return false;
     if (p != end && *p == '.') {
         ++p;
         if (!takeDigits(true))
-            return std::nullopt;
+            return false;
     }
     if (!anyDigit)
-        return std::nullopt;
+        return false;
     int exponent = 0;
     if (p != end && (*p == 'e' || *p == 'E')) {
         ++p;
         if (p != end && *p == '+')
             ++p;
         const auto [stop, error] = std::from_chars(p, end, exponent);
-        if (error != std::errc() || stop == p || exponent < -2 * maxDigits ||
-            exponent > 2 * maxDigits)
-            return std::nullopt;
+        if (error != std::errc() || stop == p || exponent < -2 * Decimal::maxDigits ||
+            exponent > 2 * Decimal::maxDigits)
+            return false;
         p = stop;
     }
     if (p != end)
-        return std::nullopt;
+        return false;
     int places = afterPoint - exponent;
     if (places < 0) {
         // Whole: the exponent's zeros join the digits.
-        if (coefficient != 0 && significant - places > maxDigits)
-            return std::nullopt;
+        if (coefficient != 0 && significant - places > Decimal::maxDigits)
+            return false;
         coefficient *= powersOfTen[size_t(coefficient == 0 ? 0 : -places)];
         places = 0;
     }
-    if (places > maxDigits)
+    if (places > Decimal::maxDigits)
+        return false;
+    value = DecimalAccess::make(negative ? -coefficient : coefficient, places);
+    return true;
+}
+
+} // namespace
+
+bool Decimal::readText(std::string_view text, Decimal& value) {
+    Int128 coefficient = 0;
+    int scale = 0;
+    if (!readShortDecimal(text, coefficient, scale))
+        return readGeneralDecimal(text, value);
+    value = DecimalAccess::make(coefficient, scale);
+    return true;
+}
+
+std::optional<Decimal> Decimal::fromText(std::string_view text) {
+    Decimal value;
+    if (!readText(text, value))
         return std::nullopt;
-    return DecimalAccess::make(negative ? -coefficient : coefficient, places);
+    return value;
 }
 
 std::optional<Decimal> Decimal::fromString(const QString& text) {

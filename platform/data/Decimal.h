@@ -31,6 +31,9 @@ public:
     /// exponent ("-12.50", ".5", "1e3"), with no blanks around it. Nothing when it is no such
     /// text or its value needs more digits than a Decimal holds.
     static std::optional<Decimal> fromText(std::string_view text);
+    /// fromText's reading straight into `value`, for readers that fill arrays of decimals;
+    /// false, leaving `value` as it was, for a text fromText refuses.
+    static bool readText(std::string_view text, Decimal& value);
     static std::optional<Decimal> fromString(const QString& text);
     /// The shortest decimal that reads back as `value` (0.1 gives 0.1); nothing for an
     /// infinite or NaN value, or one beyond 38 digits (1e300).

@@ -261,11 +261,9 @@ bool parseUnsigned(std::string_view text, quint64& value) {
 }
 
 bool parseDecimal(std::string_view text, Decimal& value) {
-    const std::optional<Decimal> parsed = Decimal::fromText(trimmed(text));
-    if (!parsed)
-        return false;
-    value = *parsed;
-    return true;
+    // Straight into `value`: a long list's reader fills its column with these, and a copy out
+    // of fromText's optional would load at once what was just stored in parts (a stall).
+    return Decimal::readText(trimmed(text), value);
 }
 
 bool parseReal(std::string_view text, double& value) {

@@ -1,14 +1,18 @@
 // The engine's exact decimal: the texts it reads and writes back unchanged, the texts it
-// refuses, comparison by value across scales (where rescaling would leave 128 bits too), and
-// its views as double, integer and QVariant.
+// refuses, short texts read the same as the general reading reads them, comparison by value
+// across scales (where rescaling would leave 128 bits too), and its views as double, integer
+// and QVariant.
 
 #include "ParamName.h"
 #include "data/Decimal.h"
 
 #include <QVariant>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,8 +73,117 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TrailingPoint", "5.", "5"}, TextCase{"SignAndLeadingPoint", "-.5", "-0.5"},
         TextCase{"SignAndPoint", "-.", nullptr}, TextCase{"PointsSideBySide", "1..2", nullptr},
         TextCase{"LetterAfterThePoint", "1.a", nullptr}, TextCase{"TwoSigns", "--1", nullptr},
-        TextCase{"TrailingBlank", "1.5 ", nullptr}),
+        TextCase{"TrailingBlank", "1.5 ", nullptr},
+        // Short texts of 8 to 16 characters after the sign are read a word at a time.
+        TextCase{"LeadingZerosBeforeThePoint", "000.1", "0.1"},
+        TextCase{"NegativeZeroWithFraction", "-0.0", "0.0"},
+        TextCase{"EightZeros", "-00000000.0000000", "0.0000000"},
+        TextCase{"EightDigitsNoPoint", "12345678", "12345678"},
+        TextCase{"EightAfterTheSign", "-1234.567", "-1234.567"},
+        TextCase{"PointBeforeTheLastByte", "12345678.9", "12345678.9"},
+        TextCase{"PointLastOfSeventeen", "12345678901234567.", "12345678901234567"},
+        TextCase{"PointBeforeTheLastEightBytes", "1.234567890", "1.234567890"},
+        TextCase{"SixteenNines", "99999999.99999999", "99999999.99999999"},
+        TextCase{"SixteenDigitsNoPoint", "1234567890123456", "1234567890123456"},
+        TextCase{"SeventeenWithPoint", "1234567890123456.7", "1234567890123456.7"},
+        TextCase{"NineteenNinesWithPoint", "999999999999999999.9", "999999999999999999.9"},
+        TextCase{"NineteenNines", "9999999999999999999", "9999999999999999999"},
+        TextCase{"NineteenZerosBeforeThePoint", "0000000000000000000.1", "0.1"},
+        TextCase{"PlusAndEightDigits", "+12345678.90", "12345678.90"},
+        TextCase{"PlusAndMinus", "+-1", nullptr}, TextCase{"SignAndTrailingPoint", "-1.", "-1"},
+        TextCase{"SecondPointInTheLastWord", "12345678.9.0", nullptr},
+        TextCase{"SecondPointAtTheEnd", "1234.5678.", nullptr}),
     qztest::ParamName());
+
+// A text's reading as the digits held and the scale (together they show the coefficient), or
+// refused.
+struct Reading {
+    bool read = false;
+    QString text;
+    int scale = 0;
+    friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) {
+    *out << (reading.read ? reading.text.toStdString() + " scale " + std::to_string(reading.scale)
+                          : std::string("refused"));
+}
+
+Reading readingOf(const std::optional<Decimal>& value) {
+    return value ? Reading{true, value->toString(), value->scale()} : Reading{};
+}
+
+// The general reading of `body` after `sign`: '+' before the body makes it take the general
+// reading, which has no short cut (a '-' then comes back on the text).
+Reading generalReading(const std::string& sign, const std::string& body) {
+    const std::optional<Decimal> value = Decimal::fromText("+" + body);
+    Reading reading = readingOf(value);
+    if (value && sign == "-" && !value->isZero())
+        reading.text.prepend(QLatin1Char('-'));
+    return reading;
+}
+
+testing::AssertionResult readsAsTheGeneralReading(const std::string& sign,
+                                                  const std::string& body) {
+    const std::string text = sign + body;
+    const Reading read = readingOf(Decimal::fromText(text));
+    const Reading expected = generalReading(sign, body);
+    if (read == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << '"' << text << "\" read as " << testing::PrintToString(read)
+           << ", the general reading " << testing::PrintToString(expected);
+}
+
+// The digits of the texts below: mixed, all nines, and zeros before a last 1.
+const std::vector<std::function<char(size_t, size_t)>> digitPatterns = {
+    [](size_t i, size_t size) { return "9081726354"[(i + size) % 10]; },
+    [](size_t, size_t) { return '9'; },
+    [](size_t i, size_t size) {
+        return i + 1 == size ? '1' : '0';
+    }};
+
+// Calls `visit` with every text of 1 to 20 characters of each digit pattern, with the point at
+// every place or none, until an assertion fails.
+template <typename Visit> void forEachShortShape(Visit visit) {
+    for (size_t size = 1; size <= 20; ++size) {
+        for (const auto& pattern : digitPatterns) {
+            for (size_t point = 0; point <= size; ++point) { // `size`: no point
+                std::string body(size, '0');
+                for (size_t i = 0; i < size; ++i)
+                    body[i] = i == point ? '.' : pattern(i, size);
+                visit(body, point);
+                if (testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(DecimalShortTexts, EveryLengthAndPointPlaceAsTheGeneralReading) {
+    forEachShortShape([](const std::string& body, size_t) {
+        for (const char* sign : {"", "-", "+"})
+            ASSERT_TRUE(readsAsTheGeneralReading(sign, body));
+    });
+}
+
+TEST(DecimalShortTexts, ANonDigitAtEveryPlaceAsTheGeneralReading) {
+    // 'e' may make an exponent form the general reading takes; the others are refused. 0xB5
+    // is a digit with the high bit set.
+    const std::string notDigits = {' ', '/', ':', 'e', '\x80', '\xB5', '.'};
+    forEachShortShape([&](const std::string& body, size_t point) {
+        for (size_t place = 0; place < body.size(); ++place) {
+            if (place == point)
+                continue;
+            for (const char notDigit : notDigits) {
+                std::string changed = body;
+                changed[place] = notDigit;
+                for (const char* sign : {"", "-"})
+                    ASSERT_TRUE(readsAsTheGeneralReading(sign, changed));
+            }
+        }
+    });
+}
 
 struct CompareCase {
     std::string name;
