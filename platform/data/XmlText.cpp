@@ -548,10 +548,52 @@ void checkUtf8(std::string_view utf8) {
     refuseFirstFault(utf8, checks);
 }
 
+namespace {
+
+// Converts xml[from, to), measured at `length` UTF-8 bytes, to `out`.
+void convertRange(QStringView xml, qsizetype from, qsizetype to, char* out, qsizetype length) {
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    const char* end = encoder.appendToBuffer(out, xml.sliced(from, to - from));
+    if (end != out + length)
+        throw std::logic_error("checkedUtf8: a range converted to another length than it was "
+                               "measured at");
+}
+
+// checkedUtf8 on the calling thread alone: each range is converted right after its check,
+// while its characters are still in the cache, instead of in a second pass over the whole text
+// (a long text is far larger than the cache). The bytes grow as they come, room made for the
+// whole text at the first range's bytes per character.
+QByteArray checkedUtf8Alone(const QString& xml, const std::vector<qsizetype>& bounds) {
+    const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
+    const qsizetype size = xml.size();
+    std::vector<RangeCheck> checks;
+    QByteArray utf8;
+    qsizetype written = 0;
+    for (size_t range = 0; range + 1 < bounds.size(); ++range) {
+        const qsizetype from = bounds[range];
+        const qsizetype to = bounds[range + 1];
+        checks.push_back(checkedRange(text, size, from, to));
+        const qsizetype length = checks.back().length;
+        if (checks.back().fault)
+            break;
+        if (range == 0 && to < size)
+            utf8.reserve(qsizetype(double(length) / double(to) * double(size) * 17 / 16));
+        utf8.resize(written + length);
+        convertRange(xml, from, to, utf8.data() + written, length);
+        written += length;
+    }
+    refuseFirstFault(Text<char16_t>(text, size_t(size)), checks);
+    return utf8;
+}
+
+} // namespace
+
 QByteArray checkedUtf8(const QString& xml) {
     const char16_t* text = reinterpret_cast<const char16_t*>(xml.utf16());
     const qsizetype size = xml.size();
     const std::vector<qsizetype> bounds = rangeBounds(text, size);
+    if (rangeThreadsAtMost() == 1)
+        return checkedUtf8Alone(xml, bounds);
     const int ranges = int(bounds.size()) - 1;
 
     // First every range is checked and measured, so that each can then be converted straight
@@ -572,14 +614,8 @@ QByteArray checkedUtf8(const QString& xml) {
     char* out = utf8.data();
     forEachRange(ranges, [&]() -> RangeWork {
         return [&](int range) {
-            const qsizetype from = bounds[size_t(range)];
-            QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-            const char* end = encoder.appendToBuffer(
-                out + offsets[size_t(range)],
-                QStringView(xml).sliced(from, bounds[size_t(range) + 1] - from));
-            if (end != out + offsets[size_t(range) + 1])
-                throw std::logic_error("checkedUtf8: a range converted to another length than "
-                                       "it was measured at");
+            convertRange(xml, bounds[size_t(range)], bounds[size_t(range) + 1],
+                         out + offsets[size_t(range)], checks[size_t(range)].length);
         };
     });
     return utf8;

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -58,17 +59,31 @@ QString mixedText(qsizetype count, quint32 seed) {
     return text;
 }
 
+/// Converts with the calling thread alone (QZ_XML_READ_THREADS=1), which converts each range
+/// right after its check, while it lives.
+class OneThread {
+public:
+    OneThread() { qputenv("QZ_XML_READ_THREADS", "1"); }
+    ~OneThread() { qunsetenv("QZ_XML_READ_THREADS"); }
+    OneThread(const OneThread&) = delete;
+    OneThread& operator=(const OneThread&) = delete;
+};
+
 TEST(CheckedUtf8, ConvertsAsQtDoesWhereverBlocksAndRangesEnd) {
-    for (const qsizetype count :
-         {qsizetype(0), qsizetype(1), qsizetype(63), qsizetype(64), qsizetype(65), qsizetype(4000),
-          kRange - 1, kRange, kRange + 1, 3 * kRange + 17}) {
-        const QString text = mixedText(count, quint32(count));
-        EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << count << " characters";
+    for (const bool oneThread : {false, true}) {
+        const std::optional<OneThread> alone =
+            oneThread ? std::make_optional<OneThread>() : std::nullopt;
+        for (const qsizetype count :
+             {qsizetype(0), qsizetype(1), qsizetype(63), qsizetype(64), qsizetype(65),
+              qsizetype(4000), kRange - 1, kRange, kRange + 1, 3 * kRange + 17}) {
+            const QString text = mixedText(count, quint32(count));
+            EXPECT_EQ(checkedUtf8(text), text.toUtf8())
+                << count << " characters" << (oneThread ? ", one thread" : "");
+        }
+        // Plain ASCII (the blocks counted without a look at each character).
+        const QString ascii(2 * kRange + 5, QLatin1Char('x'));
+        EXPECT_EQ(checkedUtf8(ascii), ascii.toUtf8()) << (oneThread ? "one thread" : "");
     }
-    // Plain ASCII (the blocks counted without a look at each character), and a text whose
-    // every block holds a character of each length.
-    const QString ascii(2 * kRange + 5, QLatin1Char('x'));
-    EXPECT_EQ(checkedUtf8(ascii), ascii.toUtf8());
 }
 
 TEST(CheckedUtf8, KeepsASurrogatePairWholeWhereARangeOrBlockEnds) {
@@ -77,6 +92,8 @@ TEST(CheckedUtf8, KeepsASurrogatePairWholeWhereARangeOrBlockEnds) {
         QString text(3 * kRange, QLatin1Char('a'));
         text.replace(at, 2, pair); // the high half last before the end, the low half first after
         EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << "pair at " << at;
+        const OneThread alone;
+        EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << "pair at " << at << ", one thread";
     }
 }
 
@@ -132,11 +149,16 @@ struct ForbiddenCase {
 class CheckedUtf8Refuses : public testing::TestWithParam<ForbiddenCase> {};
 
 TEST_P(CheckedUtf8Refuses, TheFirstForbiddenCharacterInTextOrder) {
-    try {
-        checkedUtf8(GetParam().text);
-        FAIL() << "not refused";
-    } catch (const ado::Error& refusal) {
-        EXPECT_EQ(QString::fromUtf8(refusal.what()), GetParam().reason);
+    for (const bool oneThread : {false, true}) {
+        const std::optional<OneThread> alone =
+            oneThread ? std::make_optional<OneThread>() : std::nullopt;
+        try {
+            checkedUtf8(GetParam().text);
+            ADD_FAILURE() << "not refused" << (oneThread ? " on one thread" : "");
+        } catch (const ado::Error& refusal) {
+            EXPECT_EQ(QString::fromUtf8(refusal.what()), GetParam().reason)
+                << (oneThread ? "one thread" : "");
+        }
     }
 }
 
