@@ -5,6 +5,7 @@
 // is read whole), and compares the answers. (The parser keeps no comments, so a comment among
 // rows takes nothing away.)
 
+#include "OneReadingThread.h"
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/AdoXml.h"
@@ -89,17 +90,8 @@ Answer bytesAnswerFor(const QString& text) {
     return answerOf(records, error);
 }
 
-/// Reads with the calling thread alone (QZ_XML_READ_THREADS=1) while it lives.
-class OneReadingThread {
-public:
-    OneReadingThread() { qputenv("QZ_XML_READ_THREADS", "1"); }
-    ~OneReadingThread() { qunsetenv("QZ_XML_READ_THREADS"); }
-    OneReadingThread(const OneReadingThread&) = delete;
-    OneReadingThread& operator=(const OneReadingThread&) = delete;
-};
-
 Answer oneThreadAnswerFor(const QString& text) {
-    const OneReadingThread oneThread;
+    const qztest::OneReadingThread oneThread;
     return answerFor(text);
 }
 
@@ -238,7 +230,7 @@ TEST_P(LongListByteFaults, AreRefusedWhereTheyStand) {
     QString error;
     EXPECT_EQ(XmlBytesToRecordset(bytes, &error), nullptr);
     EXPECT_EQ(error, fault.reason(at));
-    const OneReadingThread oneThread;
+    const qztest::OneReadingThread oneThread;
     EXPECT_EQ(XmlBytesToRecordset(bytes, &error), nullptr);
     EXPECT_EQ(error, fault.reason(at)) << "on one thread";
 }

@@ -5,6 +5,7 @@
 // each kind of malformed UTF-8 and forbidden character is refused at its first byte, and every
 // short run of bytes is taken as a decoder takes it, wherever the quick pass's blocks end.
 
+#include "OneReadingThread.h"
 #include "ParamName.h"
 #include "QtPrinters.h"
 #include "data/Recordset.h"
@@ -59,20 +60,10 @@ QString mixedText(qsizetype count, quint32 seed) {
     return text;
 }
 
-/// Converts with the calling thread alone (QZ_XML_READ_THREADS=1), which converts each range
-/// right after its check, while it lives.
-class OneThread {
-public:
-    OneThread() { qputenv("QZ_XML_READ_THREADS", "1"); }
-    ~OneThread() { qunsetenv("QZ_XML_READ_THREADS"); }
-    OneThread(const OneThread&) = delete;
-    OneThread& operator=(const OneThread&) = delete;
-};
-
 TEST(CheckedUtf8, ConvertsAsQtDoesWhereverBlocksAndRangesEnd) {
     for (const bool oneThread : {false, true}) {
-        const std::optional<OneThread> alone =
-            oneThread ? std::make_optional<OneThread>() : std::nullopt;
+        const std::optional<qztest::OneReadingThread> alone =
+            oneThread ? std::make_optional<qztest::OneReadingThread>() : std::nullopt;
         for (const qsizetype count :
              {qsizetype(0), qsizetype(1), qsizetype(63), qsizetype(64), qsizetype(65),
               qsizetype(4000), kRange - 1, kRange, kRange + 1, 3 * kRange + 17}) {
@@ -92,7 +83,7 @@ TEST(CheckedUtf8, KeepsASurrogatePairWholeWhereARangeOrBlockEnds) {
         QString text(3 * kRange, QLatin1Char('a'));
         text.replace(at, 2, pair); // the high half last before the end, the low half first after
         EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << "pair at " << at;
-        const OneThread alone;
+        const qztest::OneReadingThread alone;
         EXPECT_EQ(checkedUtf8(text), text.toUtf8()) << "pair at " << at << ", one thread";
     }
 }
@@ -150,8 +141,8 @@ class CheckedUtf8Refuses : public testing::TestWithParam<ForbiddenCase> {};
 
 TEST_P(CheckedUtf8Refuses, TheFirstForbiddenCharacterInTextOrder) {
     for (const bool oneThread : {false, true}) {
-        const std::optional<OneThread> alone =
-            oneThread ? std::make_optional<OneThread>() : std::nullopt;
+        const std::optional<qztest::OneReadingThread> alone =
+            oneThread ? std::make_optional<qztest::OneReadingThread>() : std::nullopt;
         try {
             checkedUtf8(GetParam().text);
             ADD_FAILURE() << "not refused" << (oneThread ? " on one thread" : "");
