@@ -256,6 +256,8 @@ bool AppServer::Impl::listen(QString* error) {
                             .arg(m_settings.port));
         m_port = m_settings.port;
     }
+    if (!m_http->widenListenQueue())
+        return fail(QStringLiteral("无法在 %1 上监听").arg(m_settings.address));
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "DeadlineStream.h"
 
+#include <sys/socket.h>
+
 namespace qzserverd {
 namespace {
 
@@ -28,6 +30,11 @@ DeadlineServer::~DeadlineServer() {
 
 bool DeadlineServer::is_valid() const {
     return m_valid;
+}
+
+bool DeadlineServer::widenListenQueue() {
+    // Listening again on a listening socket changes its queue of pending connections.
+    return ::listen(svr_sock_, SOMAXCONN) == 0;
 }
 
 bool DeadlineServer::process_and_close_socket(socket_t sock) {

@@ -48,6 +48,11 @@ public:
     DeadlineServer& operator=(const DeadlineServer&) = delete;
 
     bool is_valid() const override;
+    /// Lets as many connections wait to be accepted as the system allows, where cpp-httplib
+    /// lets five: a burst of clients connecting at once (hosts starting together) would
+    /// otherwise have the requests past the fifth dropped, and each retried only a second
+    /// later. Called once bound; false when the bound socket does not take it.
+    bool widenListenQueue();
 
 private:
     bool process_and_close_socket(socket_t sock) override;

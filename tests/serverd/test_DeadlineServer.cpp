@@ -3,9 +3,11 @@
 // clients that take their answer slowly (or not at all) are cut off at the answer's, and
 // connections that send nothing close after the keep-alive time, so that none of them holds up
 // a client queued behind them; a kept-alive connection still serves its next request within
-// that time, and a client that reads slowly but within the limit gets every answer whole. The
-// limits are short here (a second or two) to keep the suite fast.
+// that time, and a client that reads slowly but within the limit gets every answer whole; a
+// burst of connections waits to be accepted, none dropped. The limits are short here (a second
+// or two) to keep the suite fast.
 
+#include "AppServer.h"
 #include "ParamName.h"
 #include "ServerdFixture.h"
 #include "backend/Connection.h"
@@ -679,6 +681,46 @@ const PacedCase kPacedReaders[] = {{"Plain", false}, {"Tls", true}};
 
 INSTANTIATE_TEST_SUITE_P(Connections, PacedReaders, testing::ValuesIn(kPacedReaders),
                          qztest::ParamName());
+
+// Hosts starting together connect at once: the connections wait to be accepted, none is
+// dropped to be tried again a second later (the listener's queue held five before). The server
+// is bound but does not serve yet, so nothing is accepted while the clients connect.
+TEST(ListenQueue, HoldsABurstOfConnectionsTillTheyAreAccepted) {
+    std::string skip;
+    const auto store = servertest::TestStore::create(Backend::Sqlite, &skip);
+    ASSERT_TRUE(store) << skip;
+    qzserverd::ServerSettings settings;
+    settings.databaseUrl = store->url();
+    settings.address = QStringLiteral("127.0.0.1");
+    settings.port = 0;
+    settings.plain = true;
+    QString error;
+    const auto server = qzserverd::AppServer::create(settings, &error);
+    ASSERT_TRUE(server) << error.toStdString();
+
+    constexpr int kBurst = 32;
+    std::vector<int> sockets;
+    for (int i = 0; i < kBurst; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(server->port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        sockets.push_back(socket);
+    }
+    int connected = 0;
+    for (const int socket : sockets) {
+        pollfd watched{socket, POLLOUT, 0};
+        int fault = -1;
+        socklen_t size = sizeof fault;
+        if (::poll(&watched, 1, 500) == 1 &&
+            getsockopt(socket, SOL_SOCKET, SO_ERROR, &fault, &size) == 0 && fault == 0)
+            ++connected;
+        ::close(socket);
+    }
+    EXPECT_EQ(connected, kBurst);
+}
 
 } // namespace
 } // namespace serverdtest
