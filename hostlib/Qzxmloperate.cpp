@@ -1,5 +1,7 @@
 #include "Qzxmloperate.h"
 
+#include "sys/Utf8Text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <charconv>
@@ -270,7 +272,7 @@ QVariant TXMLOperator::GetElementAttr(const QString& path, const QString& name) 
     const pugi::xml_attribute attribute = element.attribute(utf8(name).c_str());
     if (!attribute)
         return {};
-    return QString::fromUtf8(attribute.value());
+    return vcl::textOfUtf8(attribute.value());
 }
 
 QString TXMLOperator::XML() const {

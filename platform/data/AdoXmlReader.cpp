@@ -11,6 +11,7 @@
 #include "data/RecordsetView.h"
 #include "data/TextCodes.h"
 #include "data/XmlText.h"
+#include "sys/Utf8Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -339,8 +340,7 @@ private:
         switch (column.kind) {
         case ValueKind::Text:
             column.texts.setCode(r, codes ? codes->code(text)
-                                          : column.texts.addText(QString::fromUtf8(
-                                                text.data(), qsizetype(text.size()))));
+                                          : column.texts.addText(vcl::textOfUtf8(text)));
             column.nulls[r] = 0;
             return type != adGUID || detail::isGuidText(column.texts[r]);
         case ValueKind::Binary:
@@ -606,7 +606,7 @@ private:
         const pugi::xml_attribute name =
             m_namespaces.attribute(attributeType, detail::xml::rowsetNamespace, "name");
         column.field.name =
-            QString::fromUtf8(name ? name.value() : attributeType.attribute("name").value());
+            vcl::textOfUtf8(name ? name.value() : attributeType.attribute("name").value());
         column.number = number(detail::xml::rowsetNamespace, "number");
         const pugi::xml_attribute type = property(detail::xml::datatypeNamespace, "type");
         const std::string_view typeName = type ? type.value() : "string"; // XDR's default

@@ -10,6 +10,7 @@
 
 #include "data/TextColumn.h"
 #include "data/WordLoads.h"
+#include "sys/Utf8Text.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -100,7 +101,7 @@ template <typename Hash> quint32 TextCodesWith<Hash>::code(std::string_view byte
     if (bytes.empty())
         return 0;
     if (bytes.size() > maximumKeptBytes)
-        return m_block->addText(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())));
+        return m_block->addText(vcl::textOfUtf8(bytes));
     Slot& slot = m_slots[slotOf(bytes)];
     if (slot.used && sameBytes(slot.bytes(), bytes))
         return codeOf(slot);
@@ -109,7 +110,7 @@ template <typename Hash> quint32 TextCodesWith<Hash>::code(std::string_view byte
     slot.used = true;
     slot.size = quint8(bytes.size());
     std::memcpy(slot.kept, bytes.data(), bytes.size());
-    slot.text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    slot.text = vcl::textOfUtf8(bytes);
     slot.blockNumber = 0;
     return codeOf(slot);
 }

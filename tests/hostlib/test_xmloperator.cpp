@@ -189,6 +189,18 @@ TEST(XmlOperator, ControlCharactersAndReplacementSetIntoAValueReadBack) {
     EXPECT_EQ(reread.GetElementAttr({}, QStringLiteral("Memo")).toString(), value);
 }
 
+// A value that begins with U+FEFF (a zero-width no-break space) keeps it: the bytes of a value
+// are no document, whose byte order mark a decoder may drop.
+TEST(XmlOperator, AValueBeginningWithAZeroWidthNoBreakSpaceReadsBackWhole) {
+    const QString value = QStringLiteral("\uFEFF\uFFFD\u0001x");
+    TXMLOperator xml(QStringLiteral("<param/>"));
+    ASSERT_TRUE(xml.SetElement({}, QStringLiteral("Memo"), value));
+    EXPECT_EQ(xml.GetElementAttr({}, QStringLiteral("Memo")).toString(), value);
+    const TXMLOperator reread(xml.XML());
+    ASSERT_TRUE(reread.IsValid()) << reread.ErrorText().toStdString();
+    EXPECT_EQ(reread.GetElementAttr({}, QStringLiteral("Memo")).toString(), value);
+}
+
 // Element text from references must go out as text that reads back the same: a CR is no line
 // end, and blanks alone are no text, just as where they stand as written.
 struct TextTrip {

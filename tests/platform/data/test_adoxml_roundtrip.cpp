@@ -149,6 +149,29 @@ TEST(AdoXmlRoundTripTest, EveryTypeAndValueComesBack) {
     expectSameRecords(*records, *back);
 }
 
+// A text that begins with U+FEFF (a zero-width no-break space) keeps it, short or long, in a
+// short document and in a long list read in pieces, from a text and from bytes.
+TEST(AdoXmlRoundTripTest, ATextBeginningWithAZeroWidthNoBreakSpaceComesBackWhole) {
+    FieldInfo text;
+    text.name = QStringLiteral("vc_note");
+    text.type = adVarWChar;
+    text.attributes = adFldMayBeNull;
+    const QStringList values = {QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFx"),
+                                QStringLiteral("\uFEFF") + QString(100, QLatin1Char('y'))};
+    for (const int rows : {3, 30'000}) {
+        RecordsetPtr records = Recordset::Create({text});
+        for (int row = 0; row < rows; ++row)
+            records->AppendRow({values[row % values.size()]});
+        const QString xml = RecordsetToXml(*records);
+        QString error;
+        for (const RecordsetPtr& back :
+             {XmlToRecordset(xml, &error), XmlBytesToRecordset(xml.toUtf8(), &error)}) {
+            ASSERT_TRUE(back) << error.toStdString();
+            expectSameRecords(*records, *back);
+        }
+    }
+}
+
 TEST(AdoXmlRoundTripTest, WritesTheCustomaryPrefixesAndNames) {
     RecordsetPtr records = everyType();
     records->AppendRow(fullRow());
