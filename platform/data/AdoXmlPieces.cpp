@@ -54,14 +54,12 @@ struct ChunkThread {
 };
 
 // How a chunk is read: whether its bytes are checked on the way, whether plain rows are
-// scanned, how rows are told apart from other nodes and elements, and whether one thread reads
-// every chunk in turn (then a block is made to hold the rows of every chunk to come).
+// scanned, and how rows are told apart from other nodes and elements.
 struct ChunkReading {
     unsigned parseOptions;
     bool checkBytes;
     bool scanRows;
     const RowScanner::RowNameTest& isRowName;
-    bool oneThread;
 };
 
 // Copies `chunk` into `buffer`, `zeros` zero bytes after it; answers false when `check` is on
@@ -106,9 +104,9 @@ void parsedChunk(ChunkThread& thread, const ChunkReading& how) {
                         thread.rows);
 }
 
-// Appends the rows of `chunk`, which `bytesAfter` bytes of rows follow, to the thread's block;
-// answers whether its bytes need no closer look than the one they had while they were copied
-// (true too when they were not to be looked at).
+// Appends the rows of `chunk` to the thread's block, which `bytesAfter` bytes of rows are to
+// follow; answers whether its bytes need no closer look than the one they had while they were
+// copied (true too when they were not to be looked at).
 bool readChunk(ChunkThread& thread, std::string_view chunk, size_t bytesAfter,
                const ChunkReading& how) {
     bool plainBytes = true;
@@ -122,7 +120,7 @@ bool readChunk(ChunkThread& thread, std::string_view chunk, size_t bytesAfter,
     bool scanned = false;
     if (how.scanRows) {
         copy(RowScanner::padding);
-        scanned = scannedChunk(thread, chunk.size(), how.oneThread ? bytesAfter : 0, how);
+        scanned = scannedChunk(thread, chunk.size(), bytesAfter, how);
     }
     if (!scanned) {
         copy(1); // a fresh copy: the scan writes into the buffer
@@ -189,8 +187,10 @@ void readChunks(PiecesOfText& pieces, unsigned parseOptions,
                 const std::function<std::unique_ptr<BlockReader>()>& makeReader,
                 RecordStorage& storage) {
     const std::vector<std::string_view>& chunks = pieces.rowChunks;
-    const ChunkReading how{parseOptions, !pieces.textChecked, rowScanOn(), isRowName,
-                           rangeThreadsAtMost() == 1};
+    const ChunkReading how{parseOptions, !pieces.textChecked, rowScanOn(), isRowName};
+    // One thread reads every chunk in turn into one block, which is then made to hold the rows
+    // of all that follow; with more, a block is made for its chunk alone.
+    const bool oneThread = rangeThreadsAtMost() == 1;
     const char* const rowsEnd = pieces.text->constData() + pieces.rowsEnd;
     std::vector<std::vector<Column>> blocks(chunks.size()); // by each block's first chunk
     std::vector<char> plainChunks(chunks.size(), 0);
@@ -205,9 +205,10 @@ void readChunks(PiecesOfText& pieces, unsigned parseOptions,
         }
         return [&, thread](int chunk) {
             const std::string_view bytes = chunks[size_t(chunk)];
+            const size_t bytesAfter =
+                oneThread ? size_t(rowsEnd - (bytes.data() + bytes.size())) : 0;
             thread->blockFor(chunk, blocks);
-            plainChunks[size_t(chunk)] =
-                readChunk(*thread, bytes, size_t(rowsEnd - (bytes.data() + bytes.size())), how);
+            plainChunks[size_t(chunk)] = readChunk(*thread, bytes, bytesAfter, how);
         };
     });
     for (const std::shared_ptr<ChunkThread>& thread : threads)
